@@ -1,0 +1,57 @@
+// The file state: everything the program remembers about one file of the file ring, so that
+// switching away and back restores its mode and position. It is a plain record, moved as a
+// whole when the ring is reordered.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace vorn {
+
+inline constexpr std::uint64_t no_offset = ~std::uint64_t{0};
+inline constexpr std::size_t file_name_capacity = 260;  // at most 259 characters and a NUL
+
+// Offsets added to file offsets wherever they are shown or typed.
+struct OffsetBase {
+  std::array<std::int64_t, 8> slots{};
+  std::int64_t active = 0;
+  std::int32_t next_slot = 0;
+};
+
+// How bytes are shown as characters (code page, character width and translation table).
+struct CodePageRecord {
+  std::int32_t table_index = 0;
+  std::int32_t character_width = 1;  // 2 for UTF-16
+  std::int32_t code_page = 1;
+};
+
+enum class LineFeed : std::int32_t { cr_lf = 0, cr = 1, lf = 2, null = 3 };
+
+struct FileState {
+  std::array<char, file_name_capacity> file_name{};
+  OffsetBase offset_base;
+  std::uint64_t buffer_start = 0;  // file offset of window byte 0
+  std::uint64_t buffer_end = 0;    // file offset just past the last valid window byte
+  std::uint64_t top_offset = 0;    // first byte shown at the top of the view
+  std::uint64_t page_end = 0;      // just past the last byte drawn on the page
+  std::uint64_t cursor_offset = 0;
+  std::uint64_t text_line_offset = 0;  // the Text view's line position
+  std::uint64_t block_start = 0;
+  std::uint64_t block_end = 0;
+  std::uint8_t block_state = 0;  // 0 none, 1 being marked, 2 marked
+  std::uint32_t mode = 0;        // 1 Text, 2 Hex, 3 Decode
+  LineFeed line_feed = LineFeed::cr_lf;
+  std::int32_t wrap = 0;      // Text view: non-zero wraps lines
+  std::int32_t tabs = 0;      // Text view: non-zero expands tabs
+  std::int32_t decode_bits = 16;  // instruction width of the Decode view
+  CodePageRecord code_page;
+  std::int32_t address_display = 0;  // offsets of an executable shown as image addresses
+  std::uint8_t marked = 0;           // marked in the file history
+  std::uint8_t detection_message_seen = 0;  // a message box was requested during detection
+
+  std::string_view name() const { return std::string_view(file_name.data()); }
+  void set_name(std::string_view name);
+};
+
+}  // namespace vorn

@@ -1,0 +1,9 @@
+#include "core/program_state.h"
+
+namespace vorn {
+
+ProgramState program;
+
+void reset_program_state() { program = ProgramState{}; }
+
+}  // namespace vorn

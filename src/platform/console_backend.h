@@ -1,0 +1,88 @@
+// The console backend: the one door between the program and a screen with a keyboard.
+//
+// The console layer keeps the screen image and turns key events into key codes; a backend
+// only shows cells and delivers events shaped like console key records. Two backends exist:
+// the terminal backend (a real tty) and the headless backend (an in-memory grid and a queue
+// of events, for tests, benchmarks and vorn-script).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vorn {
+
+// One cell of the screen image: a CP866 character and a PC text attribute
+// (bits 0-3 foreground, bits 4-7 background).
+struct ScreenCell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 0x07;
+  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
+};
+
+// Control-key state bits of a key event.
+namespace control_key {
+inline constexpr std::uint32_t right_alt = 0x01;
+inline constexpr std::uint32_t left_alt = 0x02;
+inline constexpr std::uint32_t right_ctrl = 0x04;
+inline constexpr std::uint32_t left_ctrl = 0x08;
+inline constexpr std::uint32_t shift = 0x10;
+inline constexpr std::uint32_t num_lock = 0x20;
+inline constexpr std::uint32_t scroll_lock = 0x40;
+inline constexpr std::uint32_t caps_lock = 0x80;
+inline constexpr std::uint32_t enhanced = 0x100;
+}  // namespace control_key
+
+// A keyboard event in the shape of a console key record: virtual-key code, scan code,
+// the character in CP866 (0 for keys without one) and the control-key state. Bare
+// modifier presses and releases are events too (virtual keys 0x10..0x12).
+struct KeyEvent {
+  bool key_down = true;
+  std::uint16_t virtual_key = 0;
+  std::uint16_t scan_code = 0;
+  std::uint8_t character = 0;
+  std::uint32_t control_state = 0;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+struct ConsoleSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// Thrown by a backend whose input has ended: the headless backend when its queue is empty
+// and the program waits for a key, the terminal backend when the terminal is gone.
+struct InputExhausted {};
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+
+  // True when both standard input and output are the console (no redirection).
+  virtual bool is_console() = 0;
+  // The size of the console in cells, as it is now.
+  virtual ConsoleSize size() = 0;
+  // Takes the console over (raw mode, alternate screen ...) and gives it back. `stop` may be
+  // called more than once and without `start`.
+  virtual void start() = 0;
+  virtual void stop() = 0;
+
+  // Shows the screen image: `cells` holds rows x columns cells, row-major.
+  virtual void present(std::span<const ScreenCell> cells, ConsoleSize size) = 0;
+  // Cursor position (0-based), visibility and shape (large: block, else underline).
+  virtual void set_cursor(int row, int column, bool visible, bool large) = 0;
+  // The window title; the text is CP866.
+  virtual void set_title(std::string_view text) = 0;
+  virtual void beep() = 0;
+
+  // Waits for the next key event. Throws InputExhausted when no event will ever come.
+  virtual KeyEvent read_event() = 0;
+  // True when a key event is waiting, without waiting for one.
+  virtual bool event_waiting() = 0;
+  // Drops every waiting key event.
+  virtual void discard_events() = 0;
+  // True once after the console changed its size.
+  virtual bool take_resize() = 0;
+};
+
+}  // namespace vorn

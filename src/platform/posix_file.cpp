@@ -1,0 +1,134 @@
+#include "platform/posix_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vorn {
+namespace {
+
+SysResult result_of(std::int64_t value) {
+  if (value < 0) return SysResult{-1, errno == 0 ? EIO : errno};
+  return SysResult{value, 0};
+}
+
+bool is_viewable(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return false;
+  return S_ISREG(status.st_mode) || S_ISBLK(status.st_mode);
+}
+
+}  // namespace
+
+SysResult sys_test_write_access(const char* path) {
+  errno = 0;
+  return result_of(access(path, W_OK));
+}
+
+SysResult sys_open_existing(const char* path, bool for_writing) {
+  errno = 0;
+  const int flags = (for_writing ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  const int fd = open(path, flags);
+  if (fd < 0) return result_of(fd);
+  if (!is_viewable(fd)) {
+    close(fd);
+    return SysResult{-1, EINVAL};
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return SysResult{fd, 0};
+}
+
+SysResult sys_create(const char* path) {
+  errno = 0;
+  return result_of(open(path, O_CREAT | O_TRUNC | O_RDWR | O_NOCTTY | O_CLOEXEC, 0666));
+}
+
+SysResult sys_close(int fd) {
+  errno = 0;
+  return result_of(close(fd));
+}
+
+SysResult sys_read(int fd, void* destination, std::size_t count) {
+  std::size_t done = 0;
+  auto* bytes = static_cast<char*>(destination);
+  while (done < count) {
+    errno = 0;
+    const ssize_t n = read(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return result_of(n);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return SysResult{static_cast<std::int64_t>(done), 0};
+}
+
+SysResult sys_write(int fd, const void* source, std::size_t count) {
+  std::size_t done = 0;
+  const auto* bytes = static_cast<const char*>(source);
+  while (done < count) {
+    errno = 0;
+    const ssize_t n = write(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return result_of(n < 0 ? n : -1);
+    done += static_cast<std::size_t>(n);
+  }
+  return SysResult{static_cast<std::int64_t>(done), 0};
+}
+
+SysResult sys_seek(int fd, std::uint64_t offset, int whence) {
+  errno = 0;
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return SysResult{-1, EINVAL};
+  return result_of(lseek(fd, static_cast<off_t>(offset), whence));
+}
+
+SysResult sys_read_times(int fd, FileTimes& times) {
+  struct stat status {};
+  errno = 0;
+  const int rc = fstat(fd, &status);
+  times.access = status.st_atim;
+  times.modification = status.st_mtim;
+  return result_of(rc);
+}
+
+SysResult sys_write_times(int fd, const FileTimes& times) {
+  const struct timespec both[2] = {times.access, times.modification};
+  errno = 0;
+  return result_of(futimens(fd, both));
+}
+
+SysResult sys_read_mode(const char* path, mode_t& mode) {
+  struct stat status {};
+  errno = 0;
+  const int rc = stat(path, &status);
+  mode = status.st_mode & 07777;
+  return result_of(rc);
+}
+
+SysResult sys_write_mode(const char* path, mode_t mode) {
+  errno = 0;
+  return result_of(chmod(path, mode));
+}
+
+std::string full_path(std::string_view name) {
+  const std::string given(name);
+  char resolved[PATH_MAX];
+  if (realpath(given.c_str(), resolved) != nullptr) return resolved;
+  if (!given.empty() && given.front() == '/') return given;
+  char directory[PATH_MAX];
+  if (getcwd(directory, sizeof directory) == nullptr) return given;
+  std::string joined(directory);
+  if (joined.back() != '/') joined += '/';
+  return joined + given;
+}
+
+std::string program_directory() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "./";
+  std::string directory(path, static_cast<std::size_t>(n));
+  return directory.substr(0, directory.rfind('/') + 1);
+}
+
+}  // namespace vorn

@@ -1,0 +1,61 @@
+// Keyboard input: console key events become 16-bit key codes, the modifier state is kept, the
+// program can press keys itself through the pending-key stack, and a few program-wide keys are
+// handled by the key filter.
+#pragma once
+
+#include <cstdint>
+
+#include "console/console_hooks.h"
+
+namespace vorn {
+
+struct Keybar;
+struct ListRecord;
+
+// The function-key bar of a key read: a keybar record; none (the blank bar is shown and every
+// function key is refused); or the default bar only (no function key is checked).
+struct BarChoice {
+  const Keybar* record = nullptr;
+  bool default_only = false;
+  constexpr BarChoice() = default;
+  constexpr BarChoice(const Keybar* bar) : record(bar) {}  // NOLINT: a record converts implicitly
+  constexpr BarChoice(const Keybar* bar, bool only_default) : record(bar), default_only(only_default) {}
+};
+inline constexpr BarChoice no_bar{};
+inline constexpr BarChoice default_bar_only{nullptr, true};
+
+inline constexpr int pending_key_capacity = 128;
+
+// The control-key state of the last key event read from the console.
+extern std::uint32_t modifier_state;
+
+bool alt_held();
+bool ctrl_held();
+bool shift_held();
+
+// The next keystroke's key code, or 0 for an event that gives no key.
+std::uint16_t read_raw_key();
+// The next non-zero key code after the key filter, while `bar` is shown.
+std::uint16_t read_key(BarChoice bar);
+// read_key for the views: honours the search-key exchange and clears the untouched flag.
+std::uint16_t read_view_key(BarChoice bar);
+// read_key that also moves the list's position by the navigation keys.
+std::uint16_t read_list_key(BarChoice bar, ListRecord& list);
+// The program-wide keys: Ctrl-C, Alt-=, the Alt and Shift forms, the Esc counter.
+std::uint16_t key_filter(std::uint16_t code);
+
+void push_key(std::uint16_t code);
+void clear_pending_keys();
+int pending_key_count();
+
+// Reads every waiting keystroke without translating it; true as soon as one is Esc.
+bool escape_pressed();
+
+// Moves the recorded Shift navigation keys onto the pending keys, in the order typed.
+void replay_navigation();
+void clear_navigation_record();
+
+// Puts the keyboard state back to its start-up state (a new run in the same process).
+void reset_keyboard();
+
+}  // namespace vorn

@@ -1,0 +1,300 @@
+#include "console/screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "console/error_beep.h"
+#include "console/key_codes.h"
+#include "console/keyboard.h"
+#include "core/recovery.h"
+#include "core/settings.h"
+
+namespace vorn {
+
+int screen_cols = 80;
+int screen_rows = 25;
+int view_rows = 23;
+int view_left = 1;
+int view_width = 79;
+
+namespace {
+
+constexpr std::uint8_t name_cut_mark = 0x10;
+constexpr std::string_view title_prefix = "Vorn: ";
+
+struct CursorState {
+  int row = 0;
+  int col = 0;
+  bool visible = false;
+  bool large = false;
+};
+
+constexpr int cursor_stack_capacity = 8;
+
+struct Console {
+  ConsoleBackend* backend = nullptr;
+  bool taken = false;
+  std::vector<ScreenCell> image;  // what the program draws
+  std::vector<ScreenCell> shown;  // what the last flushes handed to the backend
+  CursorState cursor;
+  std::array<CursorState, cursor_stack_capacity> cursor_stack{};
+  int cursor_depth = 0;
+  std::string title_name;
+};
+
+Console console;
+
+void apply_cursor() {
+  console.backend->set_cursor(console.cursor.row, console.cursor.col, console.cursor.visible,
+                              console.cursor.large);
+}
+
+std::string videomode_message(int cols, int rows) {
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "Unsupported videomode %ux%u (%u)",
+                static_cast<unsigned>(cols), static_cast<unsigned>(rows),
+                static_cast<unsigned>((rows - 2) * line_table_row_bytes));
+  return text.data();
+}
+
+bool usable_size(int cols, int rows) {
+  return rows - 1 >= 20 && rows - 1 <= max_screen_rows && cols >= 80 && cols <= max_screen_cols &&
+         (rows - 2) * line_table_row_bytes <= line_table_limit;
+}
+
+// Sets the geometry and a blank screen image of cols x rows cells.
+void set_geometry(int cols, int rows) {
+  screen_cols = cols;
+  screen_rows = rows;
+  view_rows = rows - 2;
+  switch (settings.position_bar) {
+    case 'L': view_left = 1; view_width = cols - 1; break;
+    case 'R': view_left = 0; view_width = cols - 1; break;
+    default: view_left = 0; view_width = cols; break;
+  }
+  const auto cells = static_cast<std::size_t>(cols * rows);
+  console.image.assign(cells, ScreenCell{});
+  console.shown.assign(cells, ScreenCell{});
+}
+
+ConsoleSize clamped_size(ConsoleSize size) {
+  return {std::min(size.columns, max_screen_cols), std::min(size.rows, max_screen_rows)};
+}
+
+// The cells from (row, col) on, linear as in video memory, cut at the end of the image.
+std::span<ScreenCell> cell_run(int row, int col, int count) {
+  const long start = static_cast<long>(row) * screen_cols + col;
+  const long size = static_cast<long>(console.image.size());
+  if (count <= 0 || start < 0 || start >= size) return {};
+  return std::span(console.image).subspan(static_cast<std::size_t>(start),
+                                          static_cast<std::size_t>(std::min<long>(count, size - start)));
+}
+
+std::uint8_t text_char(std::string_view text, std::size_t index) {
+  const auto c = index < text.size() ? static_cast<std::uint8_t>(text[index]) : std::uint8_t{0};
+  return c == 0 ? std::uint8_t{' '} : c;
+}
+
+std::string_view last_component(std::string_view name) {
+  const auto slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string take_over_console(ConsoleBackend& backend) {
+  console.backend = &backend;
+  if (!backend.is_console()) return "Do not use redirection";
+  const ConsoleSize size = clamped_size(backend.size());
+  if (!usable_size(size.columns, size.rows)) return videomode_message(size.columns, size.rows);
+  set_geometry(size.columns, size.rows);
+  console.cursor = CursorState{};
+  console.cursor_depth = 0;
+  console.title_name.clear();
+  reset_error_beep();
+  reset_keyboard();
+  backend.start();
+  console.taken = true;
+  save_cursor();
+  return {};
+}
+
+void give_back_console() {
+  if (!console.taken) return;
+  console.taken = false;
+  console.cursor_depth = std::min(console.cursor_depth, 1);
+  restore_cursor();
+  console.backend->stop();
+}
+
+ConsoleBackend& console_backend() { return *console.backend; }
+
+std::string adopt_console_size() {
+  const ConsoleSize size = clamped_size(console.backend->size());
+  set_geometry(std::max(size.columns, 1), std::max(size.rows, 1));
+  if (usable_size(size.columns, size.rows)) return {};
+  return videomode_message(size.columns, size.rows);
+}
+
+void follow_console_resize() {
+  ConsoleBackend& backend = *console.backend;
+  for (std::string message = adopt_console_size(); !message.empty();) {
+    hide_cursor();
+    put_text(screen_rows / 2, std::max(0, (screen_cols - static_cast<int>(message.size())) / 2), message,
+             screen_cols);
+    flush_screen();
+    const KeyEvent event = backend.read_event();
+    // Ctrl-C still ends the program while it waits for a usable size.
+    if (event.key_down && event.character == key::ctrl_c &&
+        (event.control_state & (control_key::left_ctrl | control_key::right_ctrl)))
+      exit_program("Ctrl-Break pressed");
+    if (backend.take_resize()) message = adopt_console_size();
+  }
+  restart_file();
+}
+
+std::span<ScreenCell> screen_image() { return console.image; }
+
+ScreenCell* cell_address(int row, int col) {
+  return console.image.data() + static_cast<std::ptrdiff_t>(row) * screen_cols + col;
+}
+
+void fill_cells(int row, int col, int count, std::uint8_t character, std::uint8_t attr) {
+  std::ranges::fill(cell_run(row, col, count), ScreenCell{character, attr});
+}
+
+void put_text(int row, int col, std::string_view text, int max_length) {
+  const auto end = std::min(text.find('\0'), text.size());
+  auto cells = cell_run(row, col, std::min(static_cast<int>(end), max_length));
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i].character = static_cast<std::uint8_t>(text[i]);
+}
+
+void put_char(int row, int col, std::uint8_t character) {
+  for (auto& cell : cell_run(row, col, 1)) cell.character = character;
+}
+
+void set_attr(int row, int col, int count, std::uint8_t attr) {
+  for (auto& cell : cell_run(row, col, count)) cell.attribute = attr;
+}
+
+void put_text_attr(int row, int col, std::string_view text, int count, std::uint8_t attr) {
+  auto cells = cell_run(row, col, count);
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = ScreenCell{text_char(text, i), attr};
+}
+
+void put_text_field(int row, int col, std::string_view text, int width, std::uint8_t fill,
+                    std::uint8_t attr) {
+  fill_cells(row, col, width, fill, attr);
+  put_text(row, col, text, width);
+}
+
+void put_text_padded(int row, int col, std::string_view text, int count, int width,
+                     std::uint8_t fill, std::uint8_t attr) {
+  put_text_attr(row, col, text, count, attr);
+  fill_cells(row, col + count, width - count, fill, attr);
+}
+
+void put_text_colored(int row, int col, std::string_view text, int count,
+                      std::span<const std::uint8_t> attrs) {
+  auto cells = cell_run(row, col, std::min(count, static_cast<int>(attrs.size())));
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = ScreenCell{text_char(text, i), attrs[i]};
+}
+
+void clear_view_rows(int row, int count, std::uint8_t attr) {
+  for (int r = row; r < row + count; ++r) fill_cells(r, view_left, view_width, ' ', attr);
+}
+
+void put_centered_field(int row, std::string_view text, int width, std::uint8_t attr) {
+  put_text_field(row, center_column(width), text, width, ' ', attr);
+}
+
+void put_centered_text(int row, std::string_view text, int width) {
+  if (width <= 0) return;
+  std::string field(static_cast<std::size_t>(width), ' ');
+  const std::string_view cut = text.substr(0, std::min(text.size(), field.size()));
+  std::ranges::copy(cut, field.begin() + static_cast<long>((field.size() - cut.size()) / 2));
+  put_text(row, center_column(width), field, width);
+}
+
+void flush_screen() {
+  console.shown = console.image;
+  console.backend->present(console.shown, {screen_cols, screen_rows});
+}
+
+void flush_cells(int row, int col, int count) {
+  if (count <= 0) return;
+  // The cells that follow (row, col) in the image fill a rectangle min(count, columns) wide,
+  // with its top left corner at (row, col), row by row; what falls off the screen is lost.
+  const int width = std::min(count, screen_cols);
+  const auto source = cell_run(row, col, count);
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const int r = row + static_cast<int>(i) / width;
+    const int c = col + static_cast<int>(i) % width;
+    if (r < screen_rows && c < screen_cols)
+      console.shown[static_cast<std::size_t>(r * screen_cols + c)] = source[i];
+  }
+  console.backend->present(console.shown, {screen_cols, screen_rows});
+}
+
+void set_cursor_position(int row, int col) {
+  console.cursor.row = row;
+  console.cursor.col = col;
+  console.cursor.visible = true;
+  apply_cursor();
+}
+
+void set_cursor_size(bool large) {
+  console.cursor.large = large != is_on(settings.cursor_shape);
+  apply_cursor();
+}
+
+void set_cursor_visible(bool visible) {
+  console.cursor.visible = visible;
+  apply_cursor();
+}
+
+void hide_cursor() {
+  console.cursor.visible = false;
+  console.cursor.large = false;
+  apply_cursor();
+}
+
+void save_cursor() {
+  if (console.cursor_depth == cursor_stack_capacity) {
+    error_beep();
+    return;
+  }
+  console.cursor_stack[static_cast<std::size_t>(console.cursor_depth++)] = console.cursor;
+  hide_cursor();
+}
+
+void restore_cursor() {
+  if (console.cursor_depth == 0) {
+    error_beep();
+    return;
+  }
+  console.cursor = console.cursor_stack[static_cast<std::size_t>(--console.cursor_depth)];
+  apply_cursor();
+}
+
+void set_title(std::string_view text) {
+  std::string title(title_prefix);
+  title += text;
+  console.backend->set_title(title);
+}
+
+void show_file_name(std::string_view full_name) {
+  const int width = file_name_width();
+  const std::string_view name =
+      static_cast<int>(full_name.size()) > width ? last_component(full_name) : full_name;
+  put_text_field(0, file_name_column, name, width, ' ', palette_colour(palette_index::status_line));
+  if (static_cast<int>(name.size()) > width) put_char(0, file_name_column + width - 1, name_cut_mark);
+  console.title_name = last_component(full_name);
+  set_title(console.title_name);
+}
+
+std::string_view title_file_name() { return console.title_name; }
+
+}  // namespace vorn

@@ -1,0 +1,32 @@
+// Pop-up windows and the small dialogs built on them: the message box, the error message, the
+// Yes/No question, the optional confirmation, the "Processing..." notice; and the ring of
+// buffers in which short texts are formatted.
+#pragma once
+
+#include <string_view>
+
+#include "console/error_beep.h"
+#include "ui/format_text.h"
+#include "ui/windows.h"
+
+namespace vorn {
+
+// Set while the format of a newly opened file is being detected: message boxes are then
+// suppressed as the detection-message setting says.
+extern bool quiet_detection;
+// Set by every message box request; the detection clears it before and reads it after, to
+// mark the file state.
+extern bool message_box_requested;
+
+// Shows `text` in a message window and returns the key pressed: an extended code unchanged,
+// any other code ANDed with 0x5F; 0 when the box is suppressed.
+int message_box(std::string_view text, std::string_view title, std::string_view prompt, int shift);
+int show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// 'Y' or 'N'.
+int ask_yes_no(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// 1 to go ahead, 0 not to; asks only when confirmations are on.
+int confirm_action(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Opens the "Processing..." notice; the caller closes it with close_window. Returns 0.
+int show_processing(std::string_view text = {});
+
+}  // namespace vorn

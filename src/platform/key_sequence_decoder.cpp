@@ -308,12 +308,7 @@ std::size_t KeySequenceDecoder::decode_csi(std::string_view in, bool flushing, s
   while (end < in.size() && is_parameter(byte_at(in, end))) ++end;
   const std::size_t parameters_end = end;
   while (end < in.size() && is_intermediate(byte_at(in, end))) ++end;
-  if (end >= in.size()) {
-    if (in.size() > longest_sequence) return in.size();
-    if (!flushing) return 0;
-    if (in.size() == 2) decode_byte('[', extra | control_key::left_alt, out);
-    return in.size();
-  }
+  if (end >= in.size()) return decode_unfinished(in, flushing, extra, out);
   const std::uint8_t final = byte_at(in, end);
   if (!is_final(final)) return end;
   if (final == '[' && end == 2) {
@@ -406,12 +401,7 @@ std::size_t KeySequenceDecoder::decode_ss3(std::string_view in, bool flushing, s
     modifiers = b == ';' ? 0 : (modifiers >= 1000 ? modifiers : modifiers * 10 + (b - '0'));
     ++end;
   }
-  if (end >= in.size()) {
-    if (in.size() > longest_sequence) return in.size();
-    if (!flushing) return 0;
-    if (in.size() == 2) decode_byte('O', extra | control_key::left_alt, out);
-    return in.size();
-  }
+  if (end >= in.size()) return decode_unfinished(in, flushing, extra, out);
   const std::uint8_t final = byte_at(in, end);
   if (!is_final(final)) return end;
   const std::uint32_t parameter = modifiers == 0 ? 1 : modifiers;
@@ -419,6 +409,16 @@ std::size_t KeySequenceDecoder::decode_ss3(std::string_view in, bool flushing, s
     push_event(out, key_event(*key, modifier_state(parameter, false) | extra | lock_state()));
   }
   return end + 1;
+}
+
+// An escape sequence without its final byte yet: more may come, unless it is too long
+// to be a key; when nothing more comes, ESC [ or ESC O alone is Alt with [ or O.
+std::size_t KeySequenceDecoder::decode_unfinished(std::string_view in, bool flushing, std::uint32_t extra,
+                                                  std::vector<KeyEvent>& out) const {
+  if (in.size() > longest_sequence) return in.size();
+  if (!flushing) return 0;
+  if (in.size() == 2) decode_byte(byte_at(in, 1), extra | control_key::left_alt, out);
+  return in.size();
 }
 
 std::size_t KeySequenceDecoder::decode_string_sequence(std::string_view in, bool flushing) {

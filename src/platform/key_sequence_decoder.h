@@ -64,6 +64,8 @@ class KeySequenceDecoder {
   void decode_text_key(const KeyCodes& codes, std::uint32_t state, bool key_down, std::uint32_t text,
                        std::uint32_t extra, std::vector<KeyEvent>& out) const;
   std::size_t decode_ss3(std::string_view in, bool flushing, std::uint32_t extra, std::vector<KeyEvent>& out);
+  std::size_t decode_unfinished(std::string_view in, bool flushing, std::uint32_t extra,
+                                std::vector<KeyEvent>& out) const;
   std::size_t decode_string_sequence(std::string_view in, bool flushing);
   std::size_t decode_utf8(std::string_view in, bool flushing, std::uint32_t extra, std::vector<KeyEvent>& out) const;
   std::size_t decode_paste(std::string_view in, bool flushing, std::vector<KeyEvent>& out);

@@ -30,7 +30,9 @@ SysResult sys_test_write_access(const char* path) {
 SysResult sys_open_existing(const char* path, bool for_writing) {
   errno = 0;
   const int flags = (for_writing ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  const int fd = open(path, flags);
+  // Viewing must not change the access time; O_NOATIME is allowed only to the owner.
+  int fd = open(path, flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = open(path, flags);
   if (fd < 0) return result_of(fd);
   if (!is_viewable(fd)) {
     close(fd);

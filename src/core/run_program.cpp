@@ -1,0 +1,100 @@
+#include "core/run_program.h"
+
+#include <optional>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "core/command_line.h"
+#include "core/file_ring.h"
+#include "core/main_loop.h"
+#include "core/program_state.h"
+#include "core/recovery.h"
+#include "file/buffer_window.h"
+#include "file/device_errors.h"
+#include "file/file_context.h"
+#include "ui/messages.h"
+
+namespace vorn {
+namespace {
+
+}  // namespace
+
+void reset_records() {
+  reset_program_state();
+  reset_file_ring();
+  reset_keyboard();
+  file_context = FileContext{};
+  buffer_window = BufferWindow{};
+  device_error = 0;
+  discard_windows();
+}
+
+namespace {
+
+void take_over(ConsoleBackend& backend) {
+  const std::string failure = take_over_console(backend);
+  if (!failure.empty()) exit_program(failure);
+  program.console_ready = true;
+}
+
+void start_up(int argc, char** argv, ConsoleBackend& backend) {
+  take_over(backend);
+  const std::uint32_t command_line = parse_command_line(argc, argv);
+  set_up_file_list(command_line);
+}
+
+// The open file could not be used. With several files the file history would be offered
+// and else the file browser; leaving the browser ends the program.
+[[noreturn]] void recover_from_fatal(int) { exit_program(); }
+
+// Gives back what the program took over; a key awaited on the way out ends the wait.
+void shut_down() {
+  if (!program.console_ready) return;
+  try {
+    close_file();
+  } catch (const InputExhausted&) {
+  } catch (const ProgramExit&) {
+  }
+  give_back_console();
+  program.console_ready = false;
+}
+
+// Opens the current file and runs its modes; a restart opens the (new) current entry
+// again, a fatal jump goes to the recovery of the fatal point.
+[[noreturn]] void run_files() {
+  std::optional<int> fatal_code;
+  for (;;) {
+    try {
+      if (fatal_code) {
+        const int code = *fatal_code;
+        fatal_code.reset();
+        recover_from_fatal(code);
+      }
+      start_file();
+      run_mode_loop();
+    } catch (const FatalJump& fatal) {
+      fatal_code = fatal.code;
+    } catch (const RestartJump&) {
+      close_all_windows();
+    }
+  }
+}
+
+}  // namespace
+
+RunResult run_program(int argc, char** argv, ConsoleBackend& backend) {
+  reset_records();
+  try {
+    start_up(argc, argv, backend);
+    program.recovery_code = file_ring.count <= 1 ? 1 : 2;
+    run_files();
+  } catch (const ProgramExit& exit) {
+    shut_down();
+    return RunResult{true, exit.message};
+  } catch (const InputExhausted&) {
+    shut_down();
+    return RunResult{false, {}};
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,206 @@
+#include "file/buffer_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+#include "core/file_ring.h"
+#include "core/program_state.h"
+#include "core/recovery.h"
+#include "core/settings.h"
+#include "file/file_context.h"
+#include "file/file_hooks.h"
+#include "file/guarded_calls.h"
+#include "ui/messages.h"
+
+namespace vorn {
+
+BufferWindow buffer_window;
+
+namespace {
+
+constexpr int decode_mode = 3;
+
+std::uint32_t unit_size() {
+  const bool wide = current_file().code_page.character_width == 2 && program.current_mode != decode_mode;
+  return wide ? 2 : 1;
+}
+
+// Asks whether to go on after a failed seek or read; declining ends the program with
+// `final_word`. Going on keeps the zero bytes in place of what could not be read.
+void ask_to_go_on(const char* question, const char* final_word) {
+  if (settings.read_error_question == 'N' && ask_yes_no("%s", question) != 'Y') {
+    show_message("%s", final_word);
+    exit_program(final_word);
+  }
+}
+
+std::uint32_t bytes_expected(std::uint64_t start) {
+  const std::uint64_t size = file_context.file_size;
+  return start >= size ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(window_size, size - start));
+}
+
+void remove_block(FileState& state) {
+  state.block_state = 0;
+  state.block_start = 0;
+  state.block_end = 0;
+}
+
+}  // namespace
+
+std::uint8_t* byte_at(std::uint64_t offset) {
+  return buffer_window.bytes.data() + static_cast<std::uint32_t>(offset - current_file().buffer_start);
+}
+
+std::uint64_t offset_of(const std::uint8_t* address) {
+  return current_file().buffer_start + static_cast<std::uint64_t>(address - buffer_window.bytes.data());
+}
+
+std::uint64_t seek_to(std::uint64_t offset) {
+  const SysResult result = sys_seek(file_context.handle, offset, SEEK_SET);
+  return result.ok() ? static_cast<std::uint64_t>(result.value) : no_offset;
+}
+
+std::uint64_t seek_to_end() {
+  const SysResult result = sys_seek(file_context.handle, 0, SEEK_END);
+  return result.ok() ? static_cast<std::uint64_t>(result.value) : no_offset;
+}
+
+std::uint64_t current_position() {
+  const SysResult result = sys_seek(file_context.handle, 0, SEEK_CUR);
+  return result.ok() ? static_cast<std::uint64_t>(result.value) : no_offset;
+}
+
+std::int64_t read_at(std::uint64_t offset, void* destination, std::uint32_t count) {
+  if (seek_to(offset) != offset) return 0;
+  return guarded_read(file_context.handle, destination, count);
+}
+
+int write_at(std::uint64_t offset, const void* source, std::uint32_t count) {
+  if (seek_to(offset) != offset) return -1;
+  return guarded_write(file_context.handle, source, count) == static_cast<std::int64_t>(count) ? 0 : -1;
+}
+
+void flush_window() {
+  if (!buffer_window.dirty) return;
+  buffer_window.dirty = false;
+  if (open_for_writing() == 0) return;
+  if (write_at(buffer_window.fill_offset, buffer_window.bytes.data(), buffer_window.fill_count) != 0) {
+    show_message("Write error");
+    return;
+  }
+  file_context.write_state = 2;
+}
+
+void fill_window() {
+  flush_window();
+  FileState& state = current_file();
+  buffer_window.bytes.fill(0);
+  state.buffer_start &= ~std::uint64_t{1};
+  buffer_window.fill_offset = state.buffer_start;
+
+  std::int64_t count = 0;
+  if (seek_to(state.buffer_start) != state.buffer_start) {
+    ask_to_go_on(format_text("Seek error at position %08X`%08X, continue ?",
+                             static_cast<unsigned>(state.buffer_start >> 32),
+                             static_cast<unsigned>(state.buffer_start)),
+                 "Seek error");
+    count = -1;
+  } else {
+    count = guarded_read(file_context.handle, buffer_window.bytes.data(), window_size);
+    if (count < 0) ask_to_go_on("Read error, incorrect data in buffer, continue ?", "Read error");
+  }
+  if (count < 0) {
+    count = bytes_expected(state.buffer_start);
+  } else if (static_cast<std::uint32_t>(count) < bytes_expected(state.buffer_start)) {
+    // The file shrank since its size was read: take the new size, so that nothing past the
+    // real end is shown as file data.
+    read_file_size();
+  }
+  buffer_window.fill_count = static_cast<std::uint32_t>(count);
+  state.buffer_end = state.buffer_start + buffer_window.fill_count;
+}
+
+void load_window(std::uint64_t offset) {
+  FileState& state = current_file();
+  const std::uint64_t size = file_context.file_size;
+  if (size <= window_size) {
+    state.buffer_start = 0;
+  } else {
+    state.buffer_start = offset > half_window ? offset - half_window : 0;
+    if (state.buffer_start + window_size > size) state.buffer_start = size - window_size + 1;
+  }
+  fill_window();
+  call_hook(file_hooks.window_loaded);
+}
+
+bool ensure_visible(std::uint64_t offset, std::uint32_t units) {
+  const FileState& state = current_file();
+  const std::uint64_t span = std::uint64_t{units} * unit_size();
+  const std::uint64_t size = file_context.file_size;
+  const std::uint64_t before = std::min(offset, span);
+  const std::uint64_t after = offset >= size ? 0 : std::min(span, size - offset);
+  bool moved = false;
+  if (offset - before < state.buffer_start || offset + after > state.buffer_end) {
+    load_window(offset);
+    moved = true;
+  }
+  call_hook(file_hooks.offset_visible, std::max(offset, current_file().cursor_offset));
+  return moved;
+}
+
+void reset_positions(bool remove) {
+  FileState& state = current_file();
+  state.buffer_start = 0;
+  state.buffer_end = 0;
+  state.top_offset = 0;
+  state.text_line_offset = 0;
+  state.page_end = 0;
+  state.cursor_offset = 0;
+  call_hook(file_hooks.forget_matches);
+  if (remove) {
+    remove_block(state);
+  } else {
+    error_beep();
+  }
+}
+
+void refresh_size() {
+  const std::uint64_t size = read_file_size();
+  call_hook(file_hooks.drop_matches_past, size);
+  FileState& state = current_file();
+  if (state.cursor_offset > size) reset_positions(false);
+  if (state.top_offset < state.buffer_start || state.cursor_offset < state.top_offset) {
+    load_window(state.cursor_offset);
+  }
+  if (state.block_state != 0 && (state.block_start >= size || state.block_end >= size)) remove_block(state);
+}
+
+int find_next_different() {
+  FileState& state = current_file();
+  call_hook(file_hooks.push_position);
+  const std::uint64_t size = file_context.file_size;
+  if (state.cursor_offset < size) {
+    if (state.cursor_offset < state.buffer_start || state.cursor_offset >= state.buffer_end) {
+      load_window(state.cursor_offset);
+    }
+    const std::uint8_t original = *byte_at(state.cursor_offset);
+    std::uint64_t position = state.cursor_offset + 1;
+    while (position < size) {
+      for (; position < state.buffer_end; ++position) {
+        if (*byte_at(position) != original) {
+          state.cursor_offset = position;
+          return 1;
+        }
+      }
+      if (position >= file_context.file_size) break;
+      state.buffer_start = position;
+      fill_window();
+      if (state.buffer_end <= position) break;  // nothing more could be read
+    }
+  }
+  state.cursor_offset = file_context.file_size;
+  return 0;
+}
+
+}  // namespace vorn

@@ -1,0 +1,51 @@
+// The buffer window: the one 256 KiB copy of a stretch of the open file through which every
+// view reads. Views ask for the stretch they need (`ensure_visible`) and then take bytes
+// straight out of memory (`byte_at`).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vorn {
+
+inline constexpr std::uint32_t window_size = 262'144;
+inline constexpr std::uint32_t half_window = window_size / 2;
+
+struct BufferWindow {
+  std::array<std::uint8_t, window_size> bytes{};
+  std::uint64_t fill_offset = 0;  // where the window was last read
+  std::uint32_t fill_count = 0;   // how many valid bytes were read there
+  bool dirty = false;             // changed bytes not yet written back
+};
+
+extern BufferWindow buffer_window;
+
+// The window address of a file byte; valid for offsets in [buffer_start, buffer_end).
+std::uint8_t* byte_at(std::uint64_t offset);
+std::uint64_t offset_of(const std::uint8_t* address);
+
+// Makes sure the window holds `units` characters on either side of `offset` as far as the
+// file has them; returns true when the window was moved.
+bool ensure_visible(std::uint64_t offset, std::uint32_t units);
+void load_window(std::uint64_t offset);
+void fill_window();
+void flush_window();
+void refresh_size();
+void reset_positions(bool remove_block);
+
+// Direct reads and writes that leave the window alone. `read_at` returns the count read, 0
+// when the seek failed and -1 on a read error; `write_at` returns 0 when every byte was
+// written and -1 otherwise.
+std::int64_t read_at(std::uint64_t offset, void* destination, std::uint32_t count);
+int write_at(std::uint64_t offset, const void* source, std::uint32_t count);
+
+// Seeks on the open file; each returns the new position, all ones on failure.
+std::uint64_t seek_to(std::uint64_t offset);
+std::uint64_t seek_to_end();
+std::uint64_t current_position();
+
+// Moves the cursor to the next byte that differs from the byte under it; returns 1 when one
+// was found, 0 when the cursor went to the end of the file.
+int find_next_different();
+
+}  // namespace vorn

@@ -1,0 +1,202 @@
+#include "file/file_context.h"
+
+#include <cerrno>
+#include <span>
+
+#include "console/screen.h"
+#include "core/program_state.h"
+#include "core/recovery.h"
+#include "core/settings.h"
+#include "file/buffer_window.h"
+#include "file/file_hooks.h"
+#include "file/guarded_calls.h"
+#include "file/text_detection.h"
+#include "ui/messages.h"
+
+namespace vorn {
+
+FileContext file_context;
+FileHooks file_hooks;
+
+namespace {
+
+bool searching_across_files() { return program.search_across_files; }
+
+[[noreturn]] void give_up_file() {
+  set_title("");
+  raise_fatal();
+}
+
+// A file of a search across the command-line files that cannot be used is skipped.
+void skip_file_in_search() {
+  if (!searching_across_files()) return;
+  error_beep();
+  call_hook(file_hooks.skip_to_next_listed_file);
+}
+
+void offer_to_create(const char* name) {
+  skip_file_in_search();
+  const int answer = message_box("File not found", " Vorn ", " Press 'C' for create ", 0);
+  if (answer != 'C') give_up_file();
+  file_context.handle = create_file(name, true);
+  file_context.opened_read_only = 0;
+}
+
+void open_read_only(const char* name) {
+  const SysResult opened = guarded_open(name, false);
+  if (!opened.ok()) {
+    file_context.handle = -1;
+    if (device_error != 0) give_up_file();
+    skip_file_in_search();
+    show_message("Couldn't open file");
+    give_up_file();
+  }
+  file_context.handle = static_cast<int>(opened.value);
+  file_context.write_state = 0;
+}
+
+std::span<const std::uint8_t> valid_window(const FileState& state) {
+  return std::span(buffer_window.bytes).first(static_cast<std::size_t>(state.buffer_end - state.buffer_start));
+}
+
+bool choose(char setting, bool automatic) { return setting == 'A' ? automatic : setting == 'Y'; }
+
+int start_mode() {
+  if (settings.start_mode == 'C') return 3;
+  if (settings.start_mode == 'H') return 2;
+  return 1;
+}
+
+void apply_view_defaults(FileState& state) {
+  const auto bytes = valid_window(state);
+  bool text = looks_like_text(bytes);
+  const bool utf16 = !text && settings.default_table == 0 && looks_like_utf16(bytes);
+  text = text || utf16;
+
+  state.mode = static_cast<std::uint32_t>(start_mode());
+  state.address_display = settings.address_display == 'L' ? 1 : 0;
+  state.code_page.character_width = utf16 ? 2 : 1;
+  state.code_page.table_index =
+      utf16 ? (file_hooks.loaded_table_count ? file_hooks.loaded_table_count() : 0) + 1 : settings.default_table;
+  state.code_page.code_page = settings.default_code_page;
+  state.wrap = choose(settings.wrap, !text) ? 1 : 0;
+  state.tabs = choose(settings.tabs, text) ? 1 : 0;
+  if (settings.line_feed != 'A') {
+    state.line_feed = static_cast<LineFeed>(settings.line_feed & 3);
+  } else {
+    state.line_feed = text && !utf16 ? detect_line_feed(bytes) : LineFeed::cr_lf;
+  }
+  call_hook(file_hooks.reset_navigation, state);
+}
+
+}  // namespace
+
+char write_state_letter() {
+  static constexpr char letters[] = {'R', 'W', 'U'};
+  return letters[file_context.write_state & 3];
+}
+
+int create_file(const char* name, bool fatal) {
+  const SysResult created = guarded_create(name);
+  if (!created.ok()) {
+    show_message("Couldn't create/open file");
+    if (fatal) raise_fatal();
+    return -1;
+  }
+  if (fatal) file_context.write_state = 1;
+  return static_cast<int>(created.value);
+}
+
+int open_or_create(const char* name, bool fatal) {
+  const SysResult opened = guarded_open(name, false);
+  return opened.ok() ? static_cast<int>(opened.value) : create_file(name, fatal);
+}
+
+std::uint64_t read_file_size() {
+  const std::uint64_t position = current_position();
+  const std::uint64_t size = seek_to_end();
+  seek_to(position);
+  if (size == no_offset || position == no_offset) {
+    show_message("Couldn't retrieve file size");
+    raise_fatal();
+  }
+  file_context.file_size = size;
+  file_context.last_offset = size == 0 ? 0 : size - 1;
+  return size;
+}
+
+void open_file(FileState& state) {
+  file_context.file_name = state.file_name;
+  const char* name = file_context.name();
+  show_file_name(state.name());
+
+  const SysResult access = guarded_test_write_access(name);
+  file_context.opened_read_only = access.ok() ? 0 : -1;
+  if (!access.ok()) {
+    if (device_error != 0) give_up_file();
+    if (access.error == ENOENT) offer_to_create(name);
+  }
+  if (file_context.handle == 0) open_read_only(name);
+
+  sys_read_times(file_context.handle, file_context.saved_times);
+  sys_read_mode(name, file_context.saved_mode);
+  prepare_file(state);
+}
+
+void prepare_file(FileState& state) {
+  const std::int32_t remembered_bits = state.decode_bits;
+  const bool is_new = program.file_start_marker == 0;
+  read_file_size();
+  if (!is_new && !searching_across_files()) {
+    refresh_size();
+  } else {
+    reset_positions(true);
+  }
+  fill_window();
+  if (is_new) apply_view_defaults(state);
+  state.decode_bits = settings.decode_width;
+  call_hook(file_hooks.forget_matches);
+  call_hook(file_hooks.file_opened, state);
+  if (!is_new) state.decode_bits = remembered_bits;
+}
+
+void close_file() {
+  if (file_context.handle > 0) {
+    if (!file_context.keep_file_time && file_context.write_state != 0) {
+      sys_write_times(file_context.handle, file_context.saved_times);
+    }
+    sys_close(file_context.handle);
+    if (file_context.write_permission_added) {
+      guarded_set_mode(file_context.name(), file_context.saved_mode);
+    }
+    call_hook(file_hooks.file_closing);
+    file_context.file_size = 0;
+    clear_view_rows(1, view_rows, palette_colour(palette_index::view_text));
+  }
+  file_context = FileContext{};
+  buffer_window.dirty = false;
+}
+
+int open_for_writing() {
+  if (file_context.write_state != 0) return file_context.write_state;
+  const char* name = file_context.name();
+  sys_close(file_context.handle);
+  file_context.handle = -1;
+  // Write permission that the owner lacks is added for the write and taken back at close.
+  if ((file_context.saved_mode & S_IWUSR) == 0) {
+    file_context.write_permission_added = guarded_set_mode(name, file_context.saved_mode | S_IWUSR).ok();
+  }
+  const SysResult opened = guarded_open(name, true);
+  if (!opened.ok()) {
+    if (file_context.write_permission_added) guarded_set_mode(name, file_context.saved_mode);
+    file_context.write_permission_added = false;
+    open_read_only(name);
+    show_message("Read-only mode");
+    return 0;
+  }
+  file_context.handle = static_cast<int>(opened.value);
+  file_context.write_state = 1;
+  return 1;
+}
+
+}  // namespace vorn

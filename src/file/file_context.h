@@ -1,0 +1,48 @@
+// The one open file: its descriptor, size and write state, and what is put back when it is
+// closed (permission bits and times). Opening is always read-only; the file is reopened for
+// writing only when a command writes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <sys/types.h>
+
+#include "core/file_state.h"
+#include "platform/posix_file.h"
+
+namespace vorn {
+
+struct FileContext {
+  int handle = 0;                 // 0 no file, above 0 open, -1 just after a failed open
+  std::uint64_t file_size = 0;
+  std::uint64_t last_offset = 0;  // file_size - 1, or 0 for an empty file
+  int write_state = 0;            // 0 read-only, 1 open for writing, 2 written
+  int opened_read_only = 0;       // -1 when the write-access test at open failed
+  bool keep_file_time = false;    // leave the times of a write as they are
+  FileTimes saved_times;
+  mode_t saved_mode = 0;          // permission bits found at open
+  bool write_permission_added = false;  // put saved_mode back at close
+  std::array<char, file_name_capacity> file_name{};
+
+  const char* name() const { return file_name.data(); }
+};
+
+extern FileContext file_context;
+
+// Opens the file of `state` and prepares the state; failures end in the fatal recovery.
+void open_file(FileState& state);
+void prepare_file(FileState& state);
+void close_file();
+// Returns non-zero when the file is now open for writing, 0 when it stays read-only.
+int open_for_writing();
+// Creates or empties a file; returns the descriptor or -1. With `fatal`, a failure ends in
+// the fatal recovery and success marks the open file as writable.
+int create_file(const char* name, bool fatal);
+int open_or_create(const char* name, bool fatal);
+std::uint64_t read_file_size();
+
+// The status line's letter for the write state: "R", "W" or "U".
+char write_state_letter();
+
+}  // namespace vorn

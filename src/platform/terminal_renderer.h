@@ -1,0 +1,50 @@
+// Turns screen images into the bytes that show them on a terminal, sending only what
+// differs from the picture the terminal already shows.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/console_backend.h"
+
+namespace vorn {
+
+struct TerminalCursor {
+  int row = 0;
+  int column = 0;
+  bool visible = false;
+  bool large = false;
+  friend bool operator==(const TerminalCursor&, const TerminalCursor&) = default;
+};
+
+class TerminalRenderer {
+ public:
+  // Forgets what the terminal shows; the next frame clears it and paints every cell.
+  void invalidate();
+
+  // Appends to `out` the bytes that make the terminal (of `visible` size) show `cells`
+  // (an image of `size`) and then the cursor; nothing when both are already shown.
+  void render_frame(std::span<const ScreenCell> cells, ConsoleSize size, ConsoleSize visible,
+                    const TerminalCursor& cursor, std::string& out);
+  // Appends the bytes that move or reshape the cursor, if it changed.
+  void render_cursor(const TerminalCursor& cursor, std::string& out);
+
+ private:
+  void render_run(std::span<const ScreenCell> row_cells, int row, int first, int last, std::string& out);
+
+  std::vector<ScreenCell> front_;
+  ConsoleSize front_size_;
+  bool valid_ = false;
+  // The attribute the terminal draws with now, -1 when unknown.
+  int current_attribute_ = -1;
+  // The terminal's cursor: its position when known (drawing moves it), and its
+  // visibility and shape as last sent (-1 unknown).
+  bool position_known_ = false;
+  int row_ = 0;
+  int column_ = 0;
+  int visible_ = -1;
+  int large_ = -1;
+};
+
+}  // namespace vorn

@@ -1,0 +1,120 @@
+#include "platform/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+// A small image: `rows` strings of CP866 characters, all with one attribute.
+std::vector<ScreenCell> image(const std::vector<std::string>& rows, std::uint8_t attribute = 0x1B) {
+  std::vector<ScreenCell> cells;
+  for (const std::string& row : rows) {
+    for (const char c : row) cells.push_back({static_cast<std::uint8_t>(c), attribute});
+  }
+  return cells;
+}
+
+constexpr ConsoleSize small{4, 2};
+const TerminalCursor hidden{};
+
+std::string frame(TerminalRenderer& renderer, const std::vector<ScreenCell>& cells, ConsoleSize size = small,
+                  TerminalCursor cursor = hidden, ConsoleSize visible = small) {
+  std::string out;
+  renderer.render_frame(cells, size, visible, cursor, out);
+  return out;
+}
+
+TEST(TerminalRenderer, FirstFramePaintsEverythingInsideSynchronizedOutput) {
+  TerminalRenderer renderer;
+  EXPECT_EQ(frame(renderer, image({"ab\x01\xcd", "    "})),
+            "\x1b[?2026h\x1b[0m\x1b[2J"
+            "\x1b[1;1H\x1b[0;96;44mab\xe2\x98\xba\xe2\x95\x90"
+            "\x1b[2;1H    "
+            "\x1b[?25l\x1b[?2026l");
+}
+
+TEST(TerminalRenderer, UnchangedFrameWritesNothing) {
+  TerminalRenderer renderer;
+  const auto cells = image({"abcd", "efgh"});
+  const TerminalCursor cursor{1, 2, true, false};
+  frame(renderer, cells, small, cursor);
+  EXPECT_EQ(frame(renderer, cells, small, cursor), "");
+}
+
+TEST(TerminalRenderer, ChangedRunsWithShortGapsBridged) {
+  struct Case {
+    const char* name;
+    std::string row;
+    std::string bytes;
+  };
+  const std::string before = "..........";
+  for (const Case& c : std::vector<Case>{
+           {"one cell", "...x......", "\x1b[1;4Hx"},
+           {"gap of four bridged", "x....y....", "\x1b[1;1Hx....y"},
+           {"gap of five split", "x.....y...", "\x1b[1;1Hx\x1b[1;7Hy"},
+           {"last column", ".........z", "\x1b[1;10Hz"},
+       }) {
+    TerminalRenderer renderer;
+    frame(renderer, image({before}), {10, 1}, hidden, {10, 1});
+    // The attribute is still the one the first frame left.
+    EXPECT_EQ(frame(renderer, image({c.row}), {10, 1}, hidden, {10, 1}), "\x1b[?2026h" + c.bytes + "\x1b[?2026l")
+        << c.name;
+  }
+}
+
+TEST(TerminalRenderer, PcColoursBecomeSgr) {
+  struct Case {
+    std::uint8_t attribute;
+    const char* sgr;
+  };
+  for (const Case& c : {Case{0x07, "\x1b[0;37;40m"}, Case{0x1E, "\x1b[0;93;44m"}, Case{0x4E, "\x1b[0;93;41m"},
+                        Case{0x70, "\x1b[0;30;47m"}, Case{0xF0, "\x1b[0;30;107m"}, Case{0x5E, "\x1b[0;93;45m"},
+                        Case{0x31, "\x1b[0;34;46m"}, Case{0x08, "\x1b[0;90;40m"}}) {
+    TerminalRenderer renderer;
+    const std::string out = frame(renderer, image({"x"}, c.attribute), {1, 1}, hidden, {1, 1});
+    EXPECT_NE(out.find(std::string(c.sgr) + "x"), std::string::npos) << int(c.attribute);
+  }
+}
+
+TEST(TerminalRenderer, AttributeSentOnlyWhenItChanges) {
+  TerminalRenderer renderer;
+  std::vector<ScreenCell> cells = image({"abcd"});
+  cells[2].attribute = 0x70;
+  cells[3].attribute = 0x70;
+  EXPECT_EQ(frame(renderer, cells, {4, 1}, hidden, {4, 1}),
+            "\x1b[?2026h\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;96;44mab\x1b[0;30;47mcd\x1b[?25l\x1b[?2026l");
+}
+
+TEST(TerminalRenderer, CursorFollowsDrawingAndShape) {
+  TerminalRenderer renderer;
+  const auto cells = image({"abcd", "efgh"});
+  frame(renderer, cells, small, {1, 2, true, false});
+  EXPECT_EQ(frame(renderer, cells, small, {1, 3, true, false}), "\x1b[?2026h\x1b[2;4H\x1b[?2026l");
+  EXPECT_EQ(frame(renderer, cells, small, {1, 3, true, true}), "\x1b[?2026h\x1b[2 q\x1b[?2026l");
+  EXPECT_EQ(frame(renderer, cells, small, {1, 3, false, true}), "\x1b[?2026h\x1b[?25l\x1b[?2026l");
+  // Drawing moves the terminal's cursor: a visible cursor is placed again.
+  EXPECT_EQ(frame(renderer, image({"abcd", "efgX"}), small, {0, 0, true, true}),
+            "\x1b[?2026h\x1b[2;4HX\x1b[1;1H\x1b[?25h\x1b[?2026l");
+}
+
+TEST(TerminalRenderer, DrawingIsClippedToTheTerminal) {
+  TerminalRenderer renderer;
+  const std::string out = frame(renderer, image({"abcd", "efgh"}), small, hidden, {3, 1});
+  EXPECT_EQ(out, "\x1b[?2026h\x1b[0m\x1b[2J\x1b[1;1H\x1b[0;96;44mabc\x1b[?25l\x1b[?2026l");
+}
+
+TEST(TerminalRenderer, InvalidateOrNewSizeRepaintsAll) {
+  TerminalRenderer renderer;
+  const auto cells = image({"abcd", "efgh"});
+  frame(renderer, cells);
+  renderer.invalidate();
+  EXPECT_EQ(frame(renderer, cells).find("\x1b[2J\x1b[1;1H\x1b[0;96;44mabcd\x1b[2;1Hefgh"), 12u);
+  const auto wide = image({"abcdef"});
+  EXPECT_NE(frame(renderer, wide, {6, 1}, hidden, {6, 1}).find("\x1b[2J"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn

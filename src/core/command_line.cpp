@@ -20,6 +20,14 @@ constexpr std::string_view usage_text = " Vorn [options] [/s][filemask]...[/s][f
 std::string single_name;
 bool recursive_search = false;
 
+// Options start with '/', like absolute paths do: an argument is taken as an option only when
+// it is one path component that names nothing on disk ("/s" always is one).
+bool is_option(std::string_view argument) {
+  if (argument == "/s" || argument == "/S") return true;
+  return argument.starts_with('/') && argument.find('/', 1) == std::string_view::npos &&
+         !path_exists(std::string(argument).c_str());
+}
+
 void take_option(std::string_view argument) {
   if (argument == "/s" || argument == "/S") {
     recursive_search = !recursive_search;
@@ -46,7 +54,7 @@ std::uint32_t parse_command_line(int argc, char** argv) {
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
     if (argument.size() > longest_argument) exit_program("Argument string too long");
-    if (argument.starts_with('/')) {
+    if (is_option(argument)) {
       take_option(argument);
       continue;
     }

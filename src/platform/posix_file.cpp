@@ -113,6 +113,11 @@ SysResult sys_write_mode(const char* path, mode_t mode) {
   return result_of(chmod(path, mode));
 }
 
+bool path_exists(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0;
+}
+
 std::string full_path(std::string_view name) {
   const std::string given(name);
   char resolved[PATH_MAX];

@@ -40,6 +40,8 @@ SysResult sys_write_times(int fd, const FileTimes& times);
 SysResult sys_read_mode(const char* path, mode_t& mode);
 SysResult sys_write_mode(const char* path, mode_t mode);
 
+bool path_exists(const char* path);
+
 // The full path of a name: the resolved path when it exists, else the current directory
 // joined with the name.
 std::string full_path(std::string_view name);

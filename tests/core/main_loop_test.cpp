@@ -137,9 +137,13 @@ TEST_F(StartedFileTest, EscAsksReallyQuitAfterThreeEscapesInARow) {
   program.escape_count = 3;
   backend.queue_event(typed('n'));
   EXPECT_FALSE(confirm_quit());
+  EXPECT_EQ(program.escape_count, 0) << "the answer resets the count";
+
+  program.escape_count = 3;
   backend.queue_event(typed('y'));
   EXPECT_TRUE(confirm_quit());
 
+  program.escape_count = 3;
   EXPECT_THROW(confirm_quit(), InputExhausted);
   bool asked = false;
   for (int row = 0; row < screen_rows; ++row) {

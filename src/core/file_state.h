@@ -26,6 +26,26 @@ struct CodePageRecord {
   std::int32_t code_page = 1;
 };
 
+// A place in a view that the jump stack, bookmarks and jump labels return to. A position
+// whose top offset is all ones is empty.
+struct ViewPosition {
+  std::uint64_t top_offset = ~std::uint64_t{0};
+  std::uint64_t cursor_offset = 0;
+  std::uint64_t match_offset = ~std::uint64_t{0};  // last search match; all ones: none
+  std::uint32_t text_line_state = 0;                // Text view line state; 0 elsewhere
+  std::uint32_t mode_index = 0;                     // view mode minus 1
+  std::uint32_t match_length = 0;
+  std::uint32_t decode_bits = 16;
+
+  bool empty() const { return top_offset == ~std::uint64_t{0}; }
+};
+
+// The eight bookmarks of one mode and the current one (-1: none).
+struct BookmarkSet {
+  std::int32_t current = -1;
+  std::array<ViewPosition, 8> slots{};
+};
+
 enum class LineFeed : std::int32_t { cr_lf = 0, cr = 1, lf = 2, null = 3 };
 
 struct FileState {
@@ -49,6 +69,7 @@ struct FileState {
   std::int32_t address_display = 0;  // offsets of an executable shown as image addresses
   std::uint8_t marked = 0;           // marked in the file history
   std::uint8_t detection_message_seen = 0;  // a message box was requested during detection
+  std::array<BookmarkSet, 3> bookmarks{};    // one set each for Text, Hex and Decode
 
   std::string_view name() const { return std::string_view(file_name.data()); }
   void set_name(std::string_view name);

@@ -1,5 +1,9 @@
 #include "platform/headless_backend.h"
 
+#include <array>
+
+#include "platform/cp866_unicode.h"
+
 namespace vorn {
 
 namespace {
@@ -13,6 +17,13 @@ void HeadlessBackend::queue_event(const KeyEvent& event) { queue_.emplace_back(e
 
 void HeadlessBackend::queue_resize(ConsoleSize size) { queue_.emplace_back(size); }
 
+void HeadlessBackend::queue_script(std::span<const KeyScriptStep> steps) {
+  for (const KeyScriptStep& step : steps) {
+    if (const auto* event = std::get_if<KeyEvent>(&step)) queue_event(*event);
+    else queue_resize(std::get<ConsoleSize>(step));
+  }
+}
+
 void HeadlessBackend::request_resize(ConsoleSize size) {
   size_ = size;
   resized_ = true;
@@ -20,6 +31,34 @@ void HeadlessBackend::request_resize(ConsoleSize size) {
 
 const ScreenCell& HeadlessBackend::cell(int row, int column) const {
   return cells_.at(static_cast<std::size_t>(row * presented_size_.columns + column));
+}
+
+std::vector<std::string> HeadlessBackend::text_rows() const {
+  std::vector<std::string> rows;
+  const auto columns = static_cast<std::size_t>(presented_size_.columns);
+  for (std::size_t start = 0; columns > 0 && start + columns <= cells_.size(); start += columns) {
+    std::size_t end = start + columns;
+    while (end > start && cells_[end - 1].character == ' ') --end;
+    std::string row;
+    for (std::size_t i = start; i < end; ++i) append_utf8(row, cp866_to_unicode(cells_[i].character));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<std::string> HeadlessBackend::attribute_rows() const {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  std::vector<std::string> rows;
+  const auto columns = static_cast<std::size_t>(presented_size_.columns);
+  for (std::size_t start = 0; columns > 0 && start + columns <= cells_.size(); start += columns) {
+    std::string row;
+    for (std::size_t i = start; i < start + columns; ++i) {
+      row += digits[cells_[i].attribute >> 4];
+      row += digits[cells_[i].attribute & 0x0F];
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 void HeadlessBackend::present(std::span<const ScreenCell> cells, ConsoleSize size) {

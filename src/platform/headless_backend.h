@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console_backend.h"
+#include "platform/key_names.h"
 
 namespace vorn {
 
@@ -20,6 +21,8 @@ class HeadlessBackend final : public ConsoleBackend {
   void queue_event(const KeyEvent& event);
   // Queues a change of the console size, seen when the program reads up to it.
   void queue_resize(ConsoleSize size);
+  // Queues the steps of a key script.
+  void queue_script(std::span<const KeyScriptStep> steps);
   // Changes the console size at once and reports the change.
   void request_resize(ConsoleSize size);
   // When set, queued events count as typed ahead (event_waiting, discard_events see them).
@@ -35,6 +38,10 @@ class HeadlessBackend final : public ConsoleBackend {
   const std::vector<ScreenCell>& cells() const { return cells_; }
   ConsoleSize presented_size() const { return presented_size_; }
   const ScreenCell& cell(int row, int column) const;
+  // The presented rows as UTF-8 text, trailing blanks removed.
+  std::vector<std::string> text_rows() const;
+  // The presented rows' attributes, two hex digits a cell.
+  std::vector<std::string> attribute_rows() const;
   int present_count() const { return present_count_; }
   struct Cursor {
     int row = 0;

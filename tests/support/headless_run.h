@@ -1,0 +1,73 @@
+// Running the viewer, or just the console, on the headless backend: keys in, screen out.
+// Header-only, so that a test program links only the layers it uses.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "core/run_program.h"
+#include "platform/headless_backend.h"
+#include "platform/key_names.h"
+
+namespace vorn::testing {
+
+// Queues a key script on the backend; the test fails on a token the script does not know.
+inline void queue_keys(HeadlessBackend& backend, std::string_view keys) {
+  const KeyScript script = parse_key_script(keys);
+  EXPECT_EQ(script.error, "") << "unknown key token in: " << keys;
+  backend.queue_script(script.steps);
+}
+
+// The console taken over by a headless backend for the length of a test.
+class HeadlessConsole {
+ public:
+  explicit HeadlessConsole(ConsoleSize size = {80, 25}) : backend(size) {
+    console_hooks = {};
+    const std::string message = take_over_console(backend);
+    EXPECT_EQ(message, "");
+  }
+  ~HeadlessConsole() {
+    give_back_console();
+    console_hooks = {};
+  }
+  HeadlessConsole(const HeadlessConsole&) = delete;
+  HeadlessConsole& operator=(const HeadlessConsole&) = delete;
+
+  void keys(std::string_view script) { queue_keys(backend, script); }
+  // The presented row as UTF-8 text, trailing blanks removed.
+  std::string row(int index) const { return backend.text_rows().at(static_cast<std::size_t>(index)); }
+
+  HeadlessBackend backend;
+};
+
+// What a run of the viewer left: the screen as text and attributes, and how it ended.
+struct HeadlessRun {
+  bool ended = false;       // false: it waited for a key after the last one
+  std::string message;      // the exit message when it ended
+  std::vector<std::string> rows;
+  std::vector<std::string> attributes;
+  int beeps = 0;
+  std::string title;
+};
+
+// Runs the viewer with `args` (without the program name) and the key script `keys`.
+inline HeadlessRun run_headless(const std::vector<std::string>& args, std::string_view keys,
+                                ConsoleSize size = {80, 25}) {
+  HeadlessBackend backend(size);
+  queue_keys(backend, keys);
+  std::vector<std::string> words = {"vorn"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const RunResult result = run_program(static_cast<int>(words.size()), argv.data(), backend);
+  return {result.ended, result.message, backend.text_rows(), backend.attribute_rows(), backend.beeps(),
+          backend.title()};
+}
+
+}  // namespace vorn::testing

@@ -153,7 +153,8 @@ void TerminalRenderer::render_cursor(const TerminalCursor& cursor, std::string& 
     }
     if (large_ != static_cast<int>(cursor.large)) {
       // Steady block or steady underline.
-      out.append(cursor.large ? "\x1b[2 q" : "\x1b[4 q");
+      if (linux_console_) out.append(cursor.large ? "\x1b[?6c" : "\x1b[?2c");
+      else out.append(cursor.large ? "\x1b[2 q" : "\x1b[4 q");
       large_ = cursor.large;
     }
     if (visible_ != 1) out.append("\x1b[?25h");

@@ -20,6 +20,8 @@ struct TerminalCursor {
 
 class TerminalRenderer {
  public:
+  // The Linux console sets the cursor shape with its own sequences.
+  void set_linux_console(bool on) { linux_console_ = on; }
   // Forgets what the terminal shows; the next frame clears it and paints every cell.
   void invalidate();
 
@@ -33,6 +35,7 @@ class TerminalRenderer {
  private:
   void render_run(std::span<const ScreenCell> row_cells, int row, int first, int last, std::string& out);
 
+  bool linux_console_ = false;
   std::vector<ScreenCell> front_;
   ConsoleSize front_size_;
   bool valid_ = false;

@@ -1,0 +1,365 @@
+#include "platform/terminal_backend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/cp866_unicode.h"
+#include "platform/terminal_modifiers.h"
+#include "platform/terminal_signals.h"
+
+namespace vorn {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A lone ESC is the Esc key when nothing follows within this time.
+constexpr milliseconds esc_delay{50};
+// Without bare modifier reports, the modifiers of a key count as released after this.
+constexpr milliseconds modifier_release_delay{1000};
+// A paste whose end marker does not come within this time is over anyway.
+constexpr milliseconds paste_give_up{1000};
+// How long the terminal may take to answer a query.
+constexpr milliseconds reply_limit{500};
+// The Linux console's shift state is polled this often.
+constexpr int linux_poll_ms = 50;
+// Output the terminal does not take within this time is dropped (and repainted later).
+constexpr int output_stall_ms = 2000;
+
+// The console event that is no key: the console layer reads past it (how a resize shows).
+constexpr KeyEvent no_key_event{true, 0xFF, 0, 0, 0};
+// SIGINT stands for Ctrl-C / Ctrl-Break; SIGTERM and SIGHUP for closing the console.
+constexpr KeyEvent interrupt_event{true, 0x43, 0x45, 0x03, control_key::left_ctrl};
+constexpr KeyEvent close_event{true, 0x1B, 0x01, 0x1B, 0};
+
+bool term_is_linux() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "linux";
+}
+
+termios raw_mode(termios mode) {
+  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag = (mode.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+int milliseconds_until(std::chrono::steady_clock::time_point when) {
+  const auto left = std::chrono::duration_cast<milliseconds>(when - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left + 1, 0, INT_MAX));
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int input_fd, int output_fd)
+    : input_fd_(input_fd), output_fd_(output_fd), linux_console_(term_is_linux()) {
+  renderer_.set_linux_console(linux_console_);
+}
+
+TerminalBackend::~TerminalBackend() { stop(); }
+
+bool TerminalBackend::is_console() { return isatty(input_fd_) == 1 && isatty(output_fd_) == 1; }
+
+ConsoleSize TerminalBackend::size() {
+  winsize window{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
+    visible_ = {window.ws_col, window.ws_row};
+    return visible_;
+  }
+  // Not a terminal (a pipe, a file): nothing to clip to.
+  visible_ = {INT_MAX, INT_MAX};
+  return {80, 25};
+}
+
+void TerminalBackend::start() {
+  if (started_) return;
+  has_saved_ = tcgetattr(input_fd_, &saved_) == 0;
+  KeyDecoderOptions options;
+  options.linux_console = linux_console_;
+  if (has_saved_ && saved_.c_cc[VERASE] != _POSIX_VDISABLE) options.erase_byte = saved_.c_cc[VERASE];
+  decoder_ = KeySequenceDecoder(options);
+  events_.clear();
+  kitty_pushed_ = other_keys_set_ = bare_modifiers_ = input_ended_ = false;
+  fallback_modifiers_ = 0;
+  terminations_seen_ = 0;
+  install_terminal_signals(input_fd_, output_fd_, has_saved_ ? &saved_ : nullptr);
+  started_ = true;
+  enter_modes();
+  size();
+  renderer_.invalidate();
+  if (has_saved_) detect_keyboard_protocol();
+  char shift_state = 6;
+  linux_modifier_poll_ = linux_console_ && ioctl(input_fd_, TIOCLINUX, &shift_state) == 0;
+  linux_modifiers_ = 0;
+}
+
+void TerminalBackend::stop() {
+  if (!started_) return;
+  started_ = false;
+  set_terminal_active(false);
+  write_out(exit_sequence());
+  if (has_saved_) tcsetattr(input_fd_, TCSANOW, &saved_);
+  remove_terminal_signals();
+  kitty_pushed_ = other_keys_set_ = false;
+}
+
+void TerminalBackend::enter_modes() {
+  if (has_saved_) {
+    const termios raw = raw_mode(saved_);
+    tcsetattr(input_fd_, TCSANOW, &raw);
+  }
+  std::string enter = "\x1b[?1049h\x1b[22;0t\x1b[?7l\x1b[?25l";
+  // The Linux console has no application keypad worth having: its keypad operators would
+  // come as SS3 R/Q/S, the same as F3, F2 and F4.
+  if (!linux_console_) enter += "\x1b=";
+  enter += "\x1b[?2004h\x1b[?1036h";
+  if (kitty_pushed_) enter += "\x1b[>31u";
+  if (other_keys_set_) enter += "\x1b[>4;2m";
+  set_emergency_restore(exit_sequence());
+  set_terminal_active(true);
+  write_out(enter);
+}
+
+std::string TerminalBackend::exit_sequence() const {
+  std::string bytes;
+  // Keyboard modes first: their stacks belong to the alternate screen.
+  if (kitty_pushed_) bytes += "\x1b[<u";
+  if (other_keys_set_) bytes += "\x1b[>4m";
+  bytes += "\x1b[?2004l";
+  if (!linux_console_) bytes += "\x1b>";
+  bytes += "\x1b[?1036l\x1b[?7h";
+  bytes += linux_console_ ? "\x1b[?0c" : "\x1b[0 q";
+  bytes += "\x1b[0m\x1b[?25h\x1b[23;0t\x1b[?1049l";
+  return bytes;
+}
+
+// Asks for the kitty keyboard protocol; the device-attributes query after it is answered
+// by every terminal, so its reply ends the wait. Keys typed meanwhile are kept.
+void TerminalBackend::detect_keyboard_protocol() {
+  write_out("\x1b[?u\x1b[c");
+  wait_for_reply(reply_limit);
+  if (decoder_.take_kitty_flags()) {
+    kitty_pushed_ = true;
+    decoder_.set_kitty(true);
+    write_out("\x1b[>31u\x1b[?u\x1b[c");
+    wait_for_reply(reply_limit);
+    const std::optional<int> flags = decoder_.take_kitty_flags();
+    bare_modifiers_ = flags && (*flags & 8) != 0;
+  } else {
+    other_keys_set_ = true;
+    write_out("\x1b[>4;2m");
+  }
+  set_emergency_restore(exit_sequence());
+}
+
+void TerminalBackend::wait_for_reply(milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!decoder_.take_device_attributes() && !input_ended_) {
+    const int left = milliseconds_until(deadline);
+    if (Clock::now() >= deadline) return;
+    read_input(left);
+    handle_timers();
+  }
+}
+
+void TerminalBackend::handle_signals() {
+  if (terminal_signal_fd() < 0) return;
+  const SignalReport report = take_signal_report();
+  if (report.continued) resume_after_suspend();
+  if (report.resized) {
+    size();
+    renderer_.invalidate();
+    resized_ = true;
+    events_.push_front(no_key_event);
+  }
+  if (report.interrupted) events_.push_back(interrupt_event);
+  for (; terminations_seen_ < report.terminations; ++terminations_seen_) {
+    if (terminations_seen_ >= 1) input_ended_ = true;
+    else events_.push_back(close_event);
+  }
+}
+
+void TerminalBackend::resume_after_suspend() {
+  enter_modes();
+  size();
+  renderer_.invalidate();
+  resized_ = true;
+  events_.push_front(no_key_event);
+}
+
+bool TerminalBackend::read_input(int timeout_ms) {
+  std::array<pollfd, 2> fds = {{{input_fd_, POLLIN, 0}, {terminal_signal_fd(), POLLIN, 0}}};
+  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+  const int ready = poll(fds.data(), count, timeout_ms);
+  if (ready <= 0) return ready < 0 && errno == EINTR;
+  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return true;
+  std::array<char, 4096> buffer;
+  const ssize_t got = read(input_fd_, buffer.data(), buffer.size());
+  if (got > 0) {
+    decode(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // End of input, or the terminal is gone (EIO after a hang-up).
+    input_ended_ = true;
+  }
+  return true;
+}
+
+void TerminalBackend::decode(std::string_view bytes) {
+  last_input_ = Clock::now();
+  decoded_.clear();
+  decoder_.feed(bytes, decoded_);
+  if (decoder_.holding()) held_since_ = last_input_;
+  queue_decoded();
+}
+
+void TerminalBackend::queue_decoded() {
+  for (KeyEvent event : decoded_) {
+    // The Linux console tells the modifiers only through its shift state.
+    if (linux_modifier_poll_) event.control_state |= linux_modifiers_;
+    events_.push_back(event);
+  }
+  decoded_.clear();
+}
+
+void TerminalBackend::handle_timers() {
+  const auto now = Clock::now();
+  if (decoder_.holding() && now >= held_since_ + esc_delay) {
+    decoder_.timeout(decoded_);
+    queue_decoded();
+  }
+  if (decoder_.in_paste() && now >= last_input_ + paste_give_up) decoder_.end_paste();
+  if (fallback_modifiers_ != 0 && now >= fallback_due_) {
+    for (const KeyEvent& event : modifier_change_events(fallback_modifiers_, fallback_modifiers_ & ~modifier_bits)) {
+      events_.push_back(event);
+    }
+    fallback_modifiers_ = 0;
+  }
+  if (linux_modifier_poll_) poll_linux_modifiers();
+}
+
+void TerminalBackend::poll_linux_modifiers() {
+  char shift_state = 6;
+  if (ioctl(input_fd_, TIOCLINUX, &shift_state) != 0) return;
+  const std::uint32_t now_held = linux_shift_state(shift_state);
+  if (now_held == linux_modifiers_) return;
+  for (const KeyEvent& event :
+       modifier_change_events(linux_modifiers_ | control_key::num_lock, now_held | control_key::num_lock)) {
+    events_.push_back(event);
+  }
+  linux_modifiers_ = now_held;
+}
+
+int TerminalBackend::wait_limit_ms() const {
+  int limit = -1;
+  const auto tighten = [&limit](int ms) { limit = limit < 0 ? ms : std::min(limit, ms); };
+  if (decoder_.holding()) tighten(milliseconds_until(held_since_ + esc_delay));
+  if (decoder_.in_paste()) tighten(milliseconds_until(last_input_ + paste_give_up));
+  if (fallback_modifiers_ != 0) tighten(milliseconds_until(fallback_due_));
+  if (linux_modifier_poll_) tighten(linux_poll_ms);
+  return limit;
+}
+
+void TerminalBackend::note_delivered(const KeyEvent& event) {
+  if (bare_modifiers_ || linux_modifier_poll_ || !event.key_down) return;
+  const bool modifier_key = event.virtual_key >= 0x10 && event.virtual_key <= 0x12;
+  const std::uint32_t modifiers = event.control_state & modifier_bits;
+  fallback_modifiers_ = !modifier_key && modifiers != 0 ? event.control_state & ~control_key::enhanced : 0;
+  fallback_due_ = Clock::now() + modifier_release_delay;
+}
+
+KeyEvent TerminalBackend::read_event() {
+  for (;;) {
+    handle_signals();
+    if (!events_.empty()) {
+      const KeyEvent event = events_.front();
+      events_.pop_front();
+      note_delivered(event);
+      return event;
+    }
+    if (input_ended_) throw InputExhausted{};
+    read_input(wait_limit_ms());
+    handle_timers();
+  }
+}
+
+bool TerminalBackend::event_waiting() {
+  handle_signals();
+  if (events_.empty() && !input_ended_) {
+    read_input(0);
+    // An ESC alone may be the Esc key: give it the rest of its delay.
+    if (decoder_.holding() && events_.empty()) read_input(milliseconds_until(held_since_ + esc_delay));
+    handle_timers();
+  }
+  return !events_.empty();
+}
+
+void TerminalBackend::discard_events() {
+  for (int reads = 0; reads < 16 && !input_ended_ && read_input(0); ++reads) {
+  }
+  decoder_.timeout(decoded_);
+  decoded_.clear();
+  events_.erase(std::remove_if(events_.begin(), events_.end(),
+                               [](const KeyEvent& event) { return !(event == no_key_event); }),
+                events_.end());
+}
+
+bool TerminalBackend::take_resize() {
+  handle_signals();
+  const bool resized = resized_;
+  resized_ = false;
+  return resized;
+}
+
+void TerminalBackend::present(std::span<const ScreenCell> cells, ConsoleSize size) {
+  out_.clear();
+  renderer_.render_frame(cells, size, visible_, cursor_, out_);
+  write_out(out_);
+}
+
+void TerminalBackend::set_cursor(int row, int column, bool visible, bool large) {
+  cursor_ = {row, column, visible, large};
+  out_.clear();
+  renderer_.render_cursor(cursor_, out_);
+  write_out(out_);
+}
+
+void TerminalBackend::set_title(std::string_view text) {
+  std::string title = "\x1b]2;";
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    // File names may hold ESC or BEL, which would end or break the sequence.
+    if (byte >= 0x20 && byte != 0x7F) append_utf8(title, cp866_to_unicode(byte));
+  }
+  title += '\x07';
+  write_out(title);
+}
+
+void TerminalBackend::beep() { write_out("\x07"); }
+
+void TerminalBackend::write_out(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(output_fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes_written_ += static_cast<std::size_t>(written);
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    pollfd output{output_fd_, POLLOUT, 0};
+    if (written < 0 && errno == EAGAIN && poll(&output, 1, output_stall_ms) > 0) continue;
+    // The terminal takes nothing more: what it shows is no longer known.
+    renderer_.invalidate();
+    return;
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,100 @@
+// The console backend of a real terminal: raw mode, the alternate screen, the screen image
+// sent as escape sequences, and key events decoded from what the terminal sends.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console_backend.h"
+#include "platform/key_sequence_decoder.h"
+#include "platform/terminal_renderer.h"
+
+namespace vorn {
+
+class TerminalBackend final : public ConsoleBackend {
+ public:
+  // The terminal on standard input and output.
+  TerminalBackend() : TerminalBackend(0, 1) {}
+  // Any pair of descriptors; output to a pipe or a file works for measuring the bytes sent.
+  TerminalBackend(int input_fd, int output_fd);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  bool is_console() override;
+  ConsoleSize size() override;
+  void start() override;
+  void stop() override;
+
+  void present(std::span<const ScreenCell> cells, ConsoleSize size) override;
+  void set_cursor(int row, int column, bool visible, bool large) override;
+  void set_title(std::string_view text) override;
+  void beep() override;
+
+  KeyEvent read_event() override;
+  bool event_waiting() override;
+  void discard_events() override;
+  bool take_resize() override;
+
+  // Bytes written so far (the benchmark's measure).
+  std::size_t bytes_written() const { return bytes_written_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void enter_modes();
+  std::string exit_sequence() const;
+  void detect_keyboard_protocol();
+  void wait_for_reply(std::chrono::milliseconds limit);
+  void handle_signals();
+  void resume_after_suspend();
+  // Reads what the terminal sent, waiting at most `timeout_ms` (negative: without limit).
+  // False when nothing came in time.
+  bool read_input(int timeout_ms);
+  void decode(std::string_view bytes);
+  void queue_decoded();
+  // Acts on the delays that have run out: the Esc delay, a stuck paste, the modifier
+  // release, the Linux console's shift-state poll.
+  void handle_timers();
+  void poll_linux_modifiers();
+  int wait_limit_ms() const;
+  void note_delivered(const KeyEvent& event);
+  void write_out(std::string_view bytes);
+
+  int input_fd_;
+  int output_fd_;
+  termios saved_{};
+  bool has_saved_ = false;
+  bool started_ = false;
+  bool linux_console_ = false;
+  bool kitty_pushed_ = false;
+  bool other_keys_set_ = false;
+  bool bare_modifiers_ = false;
+  bool linux_modifier_poll_ = false;
+  std::uint32_t linux_modifiers_ = 0;
+  int terminations_seen_ = 0;
+  bool input_ended_ = false;
+  bool resized_ = false;
+  ConsoleSize visible_{80, 25};
+
+  KeySequenceDecoder decoder_;
+  std::deque<KeyEvent> events_;
+  std::vector<KeyEvent> decoded_;
+  Clock::time_point held_since_;
+  Clock::time_point last_input_;
+  // The modifiers of the last modified key, released by a synthesised event when nothing
+  // follows in time (terminals that do not report bare modifier keys).
+  std::uint32_t fallback_modifiers_ = 0;
+  Clock::time_point fallback_due_;
+
+  TerminalRenderer renderer_;
+  TerminalCursor cursor_;
+  std::string out_;
+  std::size_t bytes_written_ = 0;
+};
+
+}  // namespace vorn

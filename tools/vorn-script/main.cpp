@@ -1,0 +1,98 @@
+// vorn-script: runs the viewer on the headless console with a script of keys and prints the
+// screen it leaves (and how it ended), for tests and for looking at screens without a terminal.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/run_program.h"
+#include "platform/headless_backend.h"
+#include "platform/key_names.h"
+
+namespace {
+
+constexpr std::string_view usage =
+    "usage: vorn-script [--size COLSxROWS] [--attrs] [--keys 'KEY ...' | --keys-file FILE] [--] ARGS...\n";
+
+struct Options {
+  vorn::ConsoleSize size{80, 25};
+  bool attributes = false;
+  bool keys_given = false;
+  std::string keys;
+  std::vector<char*> program_args;
+};
+
+int fail(std::string_view message) {
+  std::fprintf(stderr, "vorn-script: %.*s\n%.*s", static_cast<int>(message.size()), message.data(),
+               static_cast<int>(usage.size()), usage.data());
+  return 2;
+}
+
+bool read_file(const char* path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return true;
+}
+
+// Reads the options; returns "" or what is wrong with them.
+std::string parse_options(int argc, char** argv, Options& options) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "--attrs") {
+      options.attributes = true;
+    } else if (arg == "--size" && has_value) {
+      const auto size = vorn::parse_console_size(argv[++i]);
+      if (!size) return std::string("bad size: ") + argv[i];
+      options.size = *size;
+    } else if ((arg == "--keys" || arg == "--keys-file") && has_value) {
+      if (options.keys_given) return "give --keys or --keys-file once";
+      options.keys_given = true;
+      if (arg == "--keys") options.keys = argv[++i];
+      else if (!read_file(argv[++i], options.keys)) return std::string("cannot read ") + argv[i];
+    } else if (arg.starts_with("--")) {
+      return std::string("unknown option ") + argv[i];
+    } else {
+      break;
+    }
+  }
+  options.program_args.push_back(argv[0]);
+  for (; i < argc; ++i) options.program_args.push_back(argv[i]);
+  options.program_args.push_back(nullptr);
+  return {};
+}
+
+void print_lines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const std::string error = parse_options(argc, argv, options); !error.empty()) return fail(error);
+  const vorn::KeyScript script = vorn::parse_key_script(options.keys);
+  if (!script.error.empty()) return fail("unknown key: " + script.error);
+
+  vorn::HeadlessBackend backend(options.size);
+  backend.queue_script(script.steps);
+  const vorn::RunResult result = vorn::run_program(static_cast<int>(options.program_args.size()) - 1,
+                                                   options.program_args.data(), backend);
+  print_lines(backend.text_rows());
+  if (options.attributes) {
+    std::printf("--\n");
+    print_lines(backend.attribute_rows());
+  }
+  if (result.ended) std::printf("exit: %s\n", result.message.c_str());
+  return 0;
+}

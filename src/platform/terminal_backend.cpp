@@ -63,6 +63,7 @@ int milliseconds_until(std::chrono::steady_clock::time_point when) {
 TerminalBackend::TerminalBackend(int input_fd, int output_fd)
     : input_fd_(input_fd), output_fd_(output_fd), linux_console_(term_is_linux()) {
   renderer_.set_linux_console(linux_console_);
+  size();
 }
 
 TerminalBackend::~TerminalBackend() { stop(); }

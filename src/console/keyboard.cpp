@@ -13,7 +13,6 @@
 
 namespace vorn {
 
-ConsoleHooks console_hooks;
 std::uint32_t modifier_state = 0;
 
 namespace {

@@ -18,7 +18,8 @@ struct BarChoice {
   const Keybar* record = nullptr;
   bool default_only = false;
   constexpr BarChoice() = default;
-  constexpr BarChoice(const Keybar* bar) : record(bar) {}  // NOLINT: a record converts implicitly
+  // Implicit, so that a bar's record can be passed as it is.
+  constexpr BarChoice(const Keybar* bar) : record(bar) {}
   constexpr BarChoice(const Keybar* bar, bool only_default) : record(bar), default_only(only_default) {}
 };
 inline constexpr BarChoice no_bar{};

@@ -1,0 +1,511 @@
+#include "disasm/decoder.h"
+
+#include "disasm/decoder_tables.h"
+#include "disasm/mnemonics.h"
+
+namespace vorn {
+
+namespace {
+
+namespace d = descriptor;
+
+constexpr int buffer_end = instruction_buffer_size;
+constexpr std::uint32_t undefined_descriptor = d::valid_32 | d::valid_64;
+
+constexpr bool is_segment_prefix(std::uint8_t b) {
+  return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65;
+}
+
+// 0x9B is taken into the FPU instruction after it only when that instruction has a no-wait form.
+bool fwait_absorbed(const std::uint8_t* bytes, int pos) {
+  if (pos + 2 >= buffer_end) return false;
+  const std::uint8_t next = bytes[pos + 1];
+  const std::uint8_t after = bytes[pos + 2];
+  if (next == 0xDF) return after == 0xE0;
+  if (next == 0xDB) return after == 0xE2 || after == 0xE3;
+  if (next == 0xD9 || next == 0xDD) {
+    const int reg = (after >> 3) & 7;
+    return (after >> 6) == 0 && (reg == 6 || reg == 7);
+  }
+  return false;
+}
+
+// Reads the prefixes; returns the position of the first byte after them.
+int read_prefixes(const std::uint8_t* bytes, Instruction& in) {
+  int pos = 0;
+  for (; pos < buffer_end; ++pos) {
+    const std::uint8_t b = bytes[pos];
+    if (is_segment_prefix(b)) {
+      in.segment = b;
+    } else if (b == 0x66) {
+      in.prefixes |= prefix_flag::operand_size;
+    } else if (b == 0x67) {
+      in.prefixes |= prefix_flag::address_size;
+    } else if (b == 0xF0 || b == 0xF2 || b == 0xF3) {
+      in.repeat_lock = b;
+    } else if (b == 0x9B && fwait_absorbed(bytes, pos)) {
+      in.prefixes |= prefix_flag::fwait_absorbed;
+    } else {
+      break;
+    }
+  }
+  return pos;
+}
+
+// The two-bit prefix selector of the prefix tables.
+int prefix_selector(const Instruction& in) {
+  if (in.repeat_lock == 0xF2) return 2;
+  if (in.repeat_lock == 0xF3) return 3;
+  return (in.prefixes & prefix_flag::operand_size) ? 1 : 0;
+}
+
+std::uint64_t read_unsigned(const std::uint8_t* bytes, int pos, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[pos + i];
+  return value;
+}
+
+std::int64_t sign_extend(std::uint64_t value, int size) {
+  const int shift = 64 - 8 * size;
+  return static_cast<std::int64_t>(value << shift) >> shift;
+}
+
+constexpr bool fits(int pos, int size) { return pos + size <= buffer_end; }
+
+int size_index(int size) { return size == 2 ? 0 : size == 4 ? 1 : 2; }
+
+std::uint32_t register_form_0f01(const Instruction& in) {
+  for (const RegisterForm& form : register_forms_0f01) {
+    if (form.opcode == 0xFF) break;
+    if (form.reg == in.reg && form.rm == in.rm) return variant_table[form.variant];
+  }
+  return undefined_descriptor;
+}
+
+// int 0x20 as a VxD call: vmm when the device is 1, jmp when bit 15 of the service is set.
+int vxd_variant(const std::uint8_t* bytes, int pos) {
+  if (bytes[pos] != 0x20 || !fits(pos, 5)) return 0;
+  const auto service = read_unsigned(bytes, pos + 1, 2);
+  const auto device = read_unsigned(bytes, pos + 3, 2);
+  return 1 + (device == 1 ? 2 : 0) + ((service & 0x8000) ? 1 : 0);
+}
+
+std::uint32_t one_byte_variant(const Instruction& in, const std::uint8_t* bytes, int first) {
+  switch (in.opcode) {
+    case 0x60: case 0x61: case 0x6D: case 0x6F: case 0x98: case 0x99: case 0x9C: case 0x9D:
+    case 0xA5: case 0xA7: case 0xAB: case 0xAD: case 0xAF: case 0xCF:
+      return variant_table[first + size_index(in.operand_size)];
+    case 0xE3: return variant_table[first + size_index(in.address_size)];
+    case 0x63: return variant_table[first + (in.mode == 8 ? 1 : 0)];
+    case 0x90: return variant_table[first + (in.repeat_lock == 0xF3 ? 1 : 0)];
+    case 0xD7: return variant_table[first + ((in.prefixes & prefix_flag::address_size) ? 1 : 0)];
+    case 0xCD:
+      return variant_table[first + ((in.options & decode_option::vxd_calls) ? vxd_variant(bytes, in.modrm_position) : 0)];
+    default: return undefined_descriptor;
+  }
+}
+
+// Variant rules (code 729), by map and opcode.
+std::uint32_t choose_variant(const Instruction& in, const std::uint8_t* bytes, std::uint32_t desc) {
+  const int first = d::form(desc);
+  const int w_bit = (in.rex & 0x08) ? 1 : 0;
+  if (in.map == map_selector::one_byte) return one_byte_variant(in, bytes, first);
+  const int map = in.map & 0xF0;
+  if (map == map_selector::map_0f) {
+    if (in.opcode == 0x01) return register_form_0f01(in);
+    if (in.opcode == 0x6E || in.opcode == 0x7E || in.opcode == 0xC7) return variant_table[first + w_bit];
+  }
+  if (map == map_selector::map_0f3a && (in.opcode == 0x16 || in.opcode == 0x22))
+    return variant_table[first + w_bit];
+  return undefined_descriptor;
+}
+
+bool is_code(std::uint32_t desc, int code) { return d::mnemonic(desc) == code; }
+
+// Follows the redirections in their fixed order, each at most once.
+std::uint32_t resolve(Instruction& in, const std::uint8_t* bytes, std::uint32_t desc) {
+  const bool register_form = in.mod == 3;
+  const int s = in.map & 3;
+  if (is_code(desc, redirect::modrm_group)) {
+    in.prefixes |= prefix_flag::has_modrm;
+    const int split = (d::operand_count(desc) == 3 && register_form) ? 8 : 0;
+    desc = group_table[d::form(desc) * 8 + in.reg + split];
+  }
+  if (is_code(desc, redirect::x87_escape)) {
+    in.map = map_selector::x87;
+    in.prefixes |= prefix_flag::has_modrm;
+    desc = x87_table[d::form(desc) * 8 + in.reg + (register_form ? 8 : 0)];
+    if (is_code(desc, redirect::x87_escape)) desc = x87_table[d::form(desc) * 8 + in.rm];
+    if (is_code(desc, redirect::fwait_pair))
+      desc = variant_table[d::form(desc) + ((in.prefixes & prefix_flag::fwait_absorbed) ? 1 : 0)];
+  }
+  if (is_code(desc, redirect::prefix_0f)) desc = prefix_table_0f[in.opcode * 4 + s];
+  else if (is_code(desc, redirect::map_0f38)) desc = table_0f38[in.opcode * 4 + s];
+  else if (is_code(desc, redirect::map_0f3a)) desc = table_0f3a[in.opcode * 4 + s];
+  if (is_code(desc, redirect::prefix_group)) {
+    in.prefixes |= prefix_flag::has_modrm;
+    desc = prefix_group_table[d::form(desc) * 16 + in.reg + (register_form ? 8 : 0)];
+  } else if (is_code(desc, redirect::prefix_by_mod)) {
+    in.prefixes |= prefix_flag::has_modrm;
+    desc = prefix_by_mod_table[d::form(desc) * 8 + (register_form ? 4 : 0) + s];
+  }
+  if (is_code(desc, redirect::variant)) desc = choose_variant(in, bytes, desc);
+  if (d::mnemonic(desc) >= redirect::first) desc = undefined_descriptor;
+  return desc;
+}
+
+// Splits the ModRM byte and the byte after it (read as SIB fields) where the buffer has them.
+void read_modrm_fields(Instruction& in, const std::uint8_t* bytes) {
+  if (in.modrm_position >= buffer_end) return;
+  const std::uint8_t modrm = bytes[in.modrm_position];
+  in.mod = modrm >> 6;
+  in.reg = (modrm >> 3) & 7;
+  in.rm = modrm & 7;
+  if (in.modrm_position + 1 >= buffer_end) return;
+  const std::uint8_t sib = bytes[in.modrm_position + 1];
+  in.sib_scale = sib >> 6;
+  in.sib_index = (sib >> 3) & 7;
+  in.sib_base = sib & 7;
+}
+
+bool uses_modrm(Method method) {
+  switch (method) {
+    case Method::control_register: case Method::debug_register: case Method::modrm:
+    case Method::general_reg: case Method::memory_only: case Method::mmx_rm: case Method::mmx_reg:
+    case Method::mmx_modrm: case Method::general_rm: case Method::segment_reg:
+    case Method::test_register: case Method::xmm_rm: case Method::xmm_reg: case Method::xmm_modrm:
+    case Method::st_rm: case Method::ax_in_modrm:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr int overrun = -1;
+
+void set_register(Operand& o, RegisterKind kind, int number) {
+  o.operand_class = OperandClass::reg;
+  o.register_kind = kind;
+  o.register_number = static_cast<std::uint8_t>(number);
+}
+
+// A memory operand from ModRM, SIB and displacement at pos; returns the bytes consumed.
+int decode_memory(Instruction& in, const std::uint8_t* bytes, int pos, Operand& o) {
+  o.operand_class = OperandClass::memory;
+  o.address_size = in.address_size;
+  o.segment = in.segment;
+  in.display |= display_flag::memory_operand;
+  if ((in.descriptor & d::shows_size) != 0) o.memory_size = o.size;
+  int used = 1;
+  int displacement_size = 0;
+  if (in.address_size == 2) {
+    if (in.mod == 0 && in.rm == 6) {
+      displacement_size = 2;
+    } else {
+      o.base = in.rm;
+      o.memory_flags |= memory_flag::base;
+      displacement_size = in.mod == 1 ? 1 : in.mod == 2 ? 2 : 0;
+    }
+  } else {
+    int base = in.rm;
+    if (in.rm == 4) {
+      if (!fits(pos, 2)) return overrun;
+      in.prefixes |= prefix_flag::has_sib;
+      used = 2;
+      base = in.sib_base;
+      o.scale = static_cast<std::uint8_t>(1 << in.sib_scale);
+      if (in.sib_index != 4) {
+        o.index = in.sib_index;
+        o.memory_flags |= memory_flag::index;
+      }
+    }
+    if (in.mod == 0 && base == 5) {
+      displacement_size = 4;
+    } else {
+      o.base = static_cast<std::uint8_t>(base);
+      o.memory_flags |= memory_flag::base;
+      displacement_size = in.mod == 1 ? 1 : in.mod == 2 ? 4 : 0;
+    }
+  }
+  if (displacement_size != 0) {
+    if (!fits(pos + used, displacement_size)) return overrun;
+    o.memory_flags |= memory_flag::displacement;
+    o.displacement_size = static_cast<std::uint8_t>(displacement_size);
+    o.displacement = sign_extend(read_unsigned(bytes, pos + used, displacement_size), displacement_size);
+  }
+  return used + displacement_size;
+}
+
+// A ModRM operand: a register of the given kind when mod = 3, else memory.
+int decode_modrm_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand& o, RegisterKind kind) {
+  if (in.mod != 3) return decode_memory(in, bytes, pos, o);
+  set_register(o, kind, in.rm);
+  return 1;
+}
+
+// A register from the rm field; memory is an error.
+int decode_rm_register(Instruction& in, Operand& o, RegisterKind kind) {
+  if (in.mod != 3) in.error = decode_error::wrong_modrm_kind;
+  set_register(o, kind, in.rm);
+  return 1;
+}
+
+// A special register from the reg field; mod must be 3.
+int decode_special_register(Instruction& in, Operand& o, RegisterKind kind, int number) {
+  if (in.mod != 3) in.error = decode_error::wrong_modrm_kind;
+  set_register(o, kind, number);
+  return 0;
+}
+
+int decode_number(const std::uint8_t* bytes, int pos, Operand& o, OperandClass kind) {
+  if (!fits(pos, o.size)) return overrun;
+  o.operand_class = kind;
+  o.value = static_cast<std::uint64_t>(sign_extend(read_unsigned(bytes, pos, o.size), o.size));
+  return o.size;
+}
+
+int decode_far_pointer(const std::uint8_t* bytes, int pos, Operand& o) {
+  const int offset_size = o.size - 2;
+  if (!fits(pos, o.size)) return overrun;
+  o.operand_class = OperandClass::far_pointer;
+  o.value = read_unsigned(bytes, pos, offset_size);
+  o.selector = static_cast<std::uint16_t>(read_unsigned(bytes, pos + offset_size, 2));
+  return o.size;
+}
+
+int decode_direct_offset(const Instruction& in, const std::uint8_t* bytes, int pos, Operand& o) {
+  if (!fits(pos, in.address_size)) return overrun;
+  o.operand_class = OperandClass::direct_offset;
+  o.segment = in.segment;
+  o.address_size = in.address_size;
+  o.value = read_unsigned(bytes, pos, in.address_size);
+  return in.address_size;
+}
+
+int decode_vxd_service(const std::uint8_t* bytes, int pos, Operand& o) {
+  if (!fits(pos, 5)) return overrun;
+  o.operand_class = OperandClass::vxd_service;
+  o.value = read_unsigned(bytes, pos + 1, 2);
+  o.selector = static_cast<std::uint16_t>(read_unsigned(bytes, pos + 3, 2));
+  return 5;
+}
+
+int decode_segment_register(Instruction& in, Operand& o) {
+  if (in.reg > 5 || (o.position == 0 && in.reg == 1)) in.error = decode_error::invalid_segment;
+  set_register(o, RegisterKind::segment, in.reg);
+  return 0;
+}
+
+// The aam/aad base: the immediate before it is dropped when it is the usual base 10.
+int decode_aam_base(Instruction& in, const Operand& o) {
+  if (o.position == 0) return 0;
+  Operand& before = in.operands[o.position - 1];
+  if (before.operand_class == OperandClass::immediate && before.value == 10)
+    before.operand_class = OperandClass::none;
+  return 0;
+}
+
+int decode_control_register(Instruction& in, Operand& o) {
+  int number = in.reg;
+  if (in.repeat_lock == 0xF0) {  // LOCK selects cr8..cr15 and is not a prefix of its own here
+    number += 8;
+    in.repeat_lock = 0;
+  }
+  return decode_special_register(in, o, RegisterKind::control, number);
+}
+
+// Decodes one operand at pos; returns the bytes it consumes, or overrun.
+int decode_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand& o) {
+  switch (static_cast<Method>(o.method)) {
+    case Method::none: return 0;
+    case Method::far_pointer: return decode_far_pointer(bytes, pos, o);
+    case Method::control_register: return decode_control_register(in, o);
+    case Method::debug_register: return decode_special_register(in, o, RegisterKind::debug, in.reg);
+    case Method::test_register: return decode_special_register(in, o, RegisterKind::test, in.reg);
+    case Method::modrm: return decode_modrm_operand(in, bytes, pos, o, RegisterKind::general);
+    case Method::mmx_modrm: return decode_modrm_operand(in, bytes, pos, o, RegisterKind::mmx);
+    case Method::xmm_modrm: return decode_modrm_operand(in, bytes, pos, o, RegisterKind::xmm);
+    case Method::memory_only:
+      if (in.mod != 3) return decode_memory(in, bytes, pos, o);
+      in.error = decode_error::wrong_modrm_kind;
+      set_register(o, RegisterKind::general, in.rm);
+      return 1;
+    case Method::general_reg: set_register(o, RegisterKind::general, in.reg); return 0;
+    case Method::mmx_reg: set_register(o, RegisterKind::mmx, in.reg); return 0;
+    case Method::xmm_reg: set_register(o, RegisterKind::xmm, in.reg); return 0;
+    case Method::general_rm: return decode_rm_register(in, o, RegisterKind::general);
+    case Method::mmx_rm: return decode_rm_register(in, o, RegisterKind::mmx);
+    case Method::xmm_rm: return decode_rm_register(in, o, RegisterKind::xmm);
+    case Method::unsigned_immediate: o.is_unsigned = true; return decode_number(bytes, pos, o, OperandClass::immediate);
+    case Method::immediate: return decode_number(bytes, pos, o, OperandClass::immediate);
+    case Method::relative: return decode_number(bytes, pos, o, OperandClass::relative);
+    case Method::direct_offset: return decode_direct_offset(in, bytes, pos, o);
+    case Method::segment_reg: return decode_segment_register(in, o);
+    case Method::st0: set_register(o, RegisterKind::x87, 0); return 0;
+    case Method::st_rm: set_register(o, RegisterKind::x87, in.rm); return 1;
+    case Method::constant:
+      o.operand_class = OperandClass::immediate;
+      o.is_unsigned = true;
+      o.value = o.size_code;
+      o.size = 1;
+      return 0;
+    case Method::string: in.display |= display_flag::string; return 0;
+    case Method::accumulator: set_register(o, RegisterKind::general, 0); return 0;
+    case Method::ax_in_modrm: set_register(o, RegisterKind::general, 0); return 1;
+    case Method::cl: set_register(o, RegisterKind::general, 1); return 0;
+    case Method::dx: set_register(o, RegisterKind::general, 2); return 0;
+    case Method::segment_in_opcode: set_register(o, RegisterKind::segment, (in.opcode >> 3) & 7); return 0;
+    case Method::general_in_opcode: set_register(o, RegisterKind::general, in.opcode & 7); return 0;
+    case Method::aam_base: return decode_aam_base(in, o);
+    case Method::vxd_service: return decode_vxd_service(bytes, pos, o);
+  }
+  return 0;
+}
+
+int fail_too_long(Instruction& in) {
+  in.error = decode_error::too_long;
+  in.length = max_instruction_length;
+  return in.length;
+}
+
+// Decodes the operands from pos on; returns the position after them, or overrun.
+int decode_operands(Instruction& in, const std::uint8_t* bytes, int pos) {
+  const std::uint32_t form = operand_forms[d::form(in.descriptor)];
+  const int count = d::operand_count(in.descriptor);
+  for (int i = 0; i < count; ++i) {
+    Operand& o = in.operands[i];
+    const OperandCode code = form_operand(form, i);
+    o.position = static_cast<std::uint8_t>(i);
+    o.method = static_cast<std::uint8_t>(operand_method(code));
+    o.size_code = static_cast<std::uint8_t>(operand_size_code(code));
+    o.size = static_cast<std::uint8_t>(size_in_bytes(o.size_code, in.operand_size));
+    const int used = decode_operand(in, bytes, pos, o);
+    if (used == overrun) return overrun;
+    pos += used;
+  }
+  return pos;
+}
+
+bool needs_modrm(std::uint32_t desc) {
+  const std::uint32_t form = operand_forms[d::form(desc)];
+  for (int i = 0; i < d::operand_count(desc); ++i)
+    if (uses_modrm(operand_method(form_operand(form, i)))) return true;
+  return false;
+}
+
+// Picks the opcode map and reads the opcode bytes; returns the opcode descriptor before
+// redirections, or sets error 5 when the opcode runs past the buffer.
+std::uint32_t read_opcode(Instruction& in, const std::uint8_t* bytes, int pos) {
+  const int s = prefix_selector(in);
+  in.opcode = bytes[pos];
+  in.modrm_position = static_cast<std::uint8_t>(pos + 1);
+  if (in.opcode != 0x0F) return one_byte_map[in.opcode];
+  in.opcode = bytes[++pos];
+  in.map = static_cast<std::uint8_t>(map_selector::map_0f + s);
+  in.modrm_position = static_cast<std::uint8_t>(pos + 1);
+  std::uint32_t desc = map_0f[in.opcode];
+  if (is_code(desc, redirect::map_0f38) || is_code(desc, redirect::map_0f3a)) {
+    if (pos + 1 >= buffer_end) {
+      in.error = decode_error::too_long;
+      return desc;
+    }
+    in.map = static_cast<std::uint8_t>((is_code(desc, redirect::map_0f38) ? map_selector::map_0f38 : map_selector::map_0f3a) + s);
+    in.opcode = bytes[++pos];
+    in.modrm_position = static_cast<std::uint8_t>(pos + 1);
+  }
+  return desc;
+}
+
+bool is_xsave_family(int mnemonic) {
+  return mnemonic == static_cast<int>(Mnemonic::xsave) || mnemonic == static_cast<int>(Mnemonic::xrstor);
+}
+
+// The checks after the operands: prefixes the instruction does not allow.
+void check_prefixes(Instruction& in) {
+  const int mnemonic = d::mnemonic(in.descriptor);
+  if (is_xsave_family(mnemonic) && ((in.prefixes & prefix_flag::operand_size) || in.repeat_lock != 0))
+    in.error = decode_error::prefix_not_allowed;
+  if (in.repeat_lock == 0xF0 &&
+      ((in.descriptor & d::lockable) == 0 || (in.display & display_flag::memory_operand) == 0)) {
+    in.error = decode_error::lock_not_allowed;
+    in.length = in.modrm_position;
+  }
+}
+
+void take_nop_run(Instruction& in, const std::uint8_t* bytes) {
+  if ((in.display & decode_option::nop_runs) == 0 || in.error != 0) return;
+  if (d::mnemonic(in.descriptor) != static_cast<int>(Mnemonic::nop)) return;
+  while (in.length < max_instruction_length && bytes[in.length] == 0x90) ++in.length;
+}
+
+void start_record(Instruction& in, const std::uint8_t* bytes, int mode_bits, std::uint64_t address,
+                  std::uint32_t options, const TextHooks* hooks) {
+  in = Instruction{};
+  in.address = address;
+  in.options = options;
+  in.bytes = bytes;
+  in.hooks = hooks;
+  in.mode = static_cast<std::uint8_t>(mode_bits / 8);
+  in.display = static_cast<std::uint8_t>(options & decode_option::display_mask);
+}
+
+void set_sizes(Instruction& in) {
+  const int other = in.mode == 2 ? 4 : 2;
+  in.operand_size = static_cast<std::uint8_t>((in.prefixes & prefix_flag::operand_size) ? other : in.mode);
+  in.address_size = static_cast<std::uint8_t>((in.prefixes & prefix_flag::address_size) ? other : in.mode);
+}
+
+int finish_3dnow(Instruction& in, const std::uint8_t* bytes, int pos) {
+  if (pos >= buffer_end) return overrun;
+  in.descriptor = d::with_mnemonic(in.descriptor, suffix_3dnow[bytes[pos]]);
+  in.map = map_selector::suffix_3dnow;
+  return pos + 1;
+}
+
+}  // namespace
+
+int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> buffer, int mode_bits,
+                       std::uint64_t address, std::uint32_t options, const TextHooks* hooks,
+                       Instruction& in) {
+  if (mode_bits != 16 && mode_bits != 32) return 0;
+  const std::uint8_t* bytes = buffer.data();
+  start_record(in, bytes, mode_bits, address, options, hooks);
+
+  const int opcode_position = read_prefixes(bytes, in);
+  if (opcode_position >= max_instruction_length) return fail_too_long(in);
+  set_sizes(in);
+  in.opcode_bytes = bytes + opcode_position;
+  in.opcode_address = address + opcode_position;
+
+  std::uint32_t desc = read_opcode(in, bytes, opcode_position);
+  if (in.error != 0) return fail_too_long(in);
+  read_modrm_fields(in, bytes);
+  in.descriptor = desc;
+  desc = resolve(in, bytes, desc);
+  if (d::mnemonic(desc) != 0 && (desc & d::valid_32) == 0) {
+    const int end = in.modrm_position + ((in.prefixes & prefix_flag::has_modrm) ? 1 : 0);
+    if (end > max_instruction_length) return fail_too_long(in);
+    in.error = decode_error::invalid_in_mode;
+    in.length = static_cast<std::uint8_t>(end);
+    return in.length;
+  }
+  in.descriptor = desc;
+  if (needs_modrm(desc)) in.prefixes |= prefix_flag::has_modrm;
+  if ((in.prefixes & prefix_flag::has_modrm) && in.modrm_position >= buffer_end) return fail_too_long(in);
+
+  int end = in.modrm_position;
+  if (d::operand_count(desc) == 0) {
+    if (in.prefixes & prefix_flag::has_modrm) ++end;
+  } else {
+    end = decode_operands(in, bytes, end);
+  }
+  if (end != overrun && d::mnemonic(desc) == static_cast<int>(Mnemonic::escape_3dnow))
+    end = finish_3dnow(in, bytes, end);
+  if (end == overrun || end > max_instruction_length) return fail_too_long(in);
+  in.length = static_cast<std::uint8_t>(end);
+  check_prefixes(in);
+  take_nop_run(in, bytes);
+  return in.length;
+}
+
+}  // namespace vorn

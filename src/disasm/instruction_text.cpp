@@ -1,0 +1,301 @@
+#include "disasm/instruction_text.h"
+
+#include "disasm/decoder_tables.h"
+#include "disasm/mnemonics.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view hex_digits = "0123456789ABCDEF";
+constexpr std::size_t mnemonic_column = 12;
+
+constexpr std::array<std::string_view, 16> segment_names = {
+    "es", "cs", "ss", "ds", "fs", "gs", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s"};
+constexpr std::array<std::string_view, 16> byte_names = {
+    "al", "cl", "dl", "bl", "ah", "ch", "dh", "bh", "?l", "?l", "?l", "?l", "?l", "?l", "?l", "?l"};
+constexpr std::array<std::string_view, 16> word_names = {
+    "ax", "cx", "dx", "bx", "sp", "bp", "si", "di", "?x", "?x", "?x", "?x", "?x", "?x", "?x", "?x"};
+constexpr std::array<std::string_view, 16> dword_names = {
+    "eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
+    "e?x", "e?x", "e?x", "e?x", "e?x", "e?x", "e?x", "e?x"};
+constexpr std::array<std::string_view, 16> x87_names = {
+    "st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)",
+    "st?", "st?", "st?", "st?", "st?", "st?", "st?", "st?"};
+constexpr std::array<std::string_view, 16> mmx_names = {
+    "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7",
+    "mm?", "mm?", "mm?", "mm?", "mm?", "mm?", "mm?", "mm?"};
+constexpr std::array<std::string_view, 16> xmm_names = {
+    "xmm0", "xmm1", "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
+    "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
+// Upper case marks registers that do not exist.
+constexpr std::array<std::string_view, 16> control_names = {
+    "cr0", "CR1", "cr2", "cr3", "cr4", "CR5", "CR6", "CR7",
+    "cr8", "CR?", "CR?", "CR?", "CR?", "CR?", "CR?", "CR?"};
+constexpr std::array<std::string_view, 16> debug_names = {
+    "dr0", "dr1", "dr2", "dr3", "DR4", "DR5", "DR6", "dr7",
+    "DR?", "DR?", "DR?", "DR?", "DR?", "DR?", "DR?", "DR?"};
+constexpr std::array<std::string_view, 16> test_names = {
+    "TR0", "TR1", "TR2", "TR3", "TR4", "TR5", "tr6", "tr7",
+    "TR?", "TR?", "TR?", "TR?", "TR?", "TR?", "TR?", "TR?"};
+
+constexpr std::array<std::string_view, 8> base_names_16 = {
+    "[bx][si]", "[bx][di]", "[bp][si]", "[bp][di]", "[si]", "[di]", "[bp]", "[bx]"};
+constexpr std::array<std::string_view, 8> base_names_32 = {
+    "[eax]", "[ecx]", "[edx]", "[ebx]", "[esp]", "[ebp]", "[esi]", "[edi]"};
+
+constexpr std::string_view segment_override(std::uint8_t prefix) {
+  switch (prefix) {
+    case 0x26: return "es:";
+    case 0x2E: return "cs:";
+    case 0x36: return "ss:";
+    case 0x3E: return "ds:";
+    case 0x64: return "fs:";
+    case 0x65: return "gs:";
+    default: return "";
+  }
+}
+
+constexpr std::string_view size_prefix(int size) {
+  switch (size) {
+    case 1: return "b,";
+    case 2: return "w,";
+    case 4: return "d,";
+    case 6: return "f,";
+    case 8: return "q,";
+    case 10: return "t,";
+    case 12: return "dq,";
+    default: return "";
+  }
+}
+
+constexpr std::string_view scale_text(int scale) {
+  switch (scale) {
+    case 2: return "*2";
+    case 4: return "*4";
+    case 8: return "*8";
+    default: return "";
+  }
+}
+
+std::string_view error_text(int error) {
+  switch (error) {
+    case decode_error::prefix_not_allowed: return "#UD";
+    case decode_error::wrong_modrm_kind: return "#UD(mod)";
+    case decode_error::invalid_segment: return "#UD(reg)";
+    case decode_error::too_long: return "#GP";
+    case decode_error::lock_not_allowed: return "#UD(lock)";
+    default: return "";
+  }
+}
+
+void append_hex(std::uint64_t value, int digits, TextLine& out) {
+  for (int i = digits - 1; i >= 0; --i) out.append(hex_digits[(value >> (4 * i)) & 0xF]);
+}
+
+std::uint64_t truncate(std::uint64_t value, int size) {
+  return size >= 8 ? value : value & ((std::uint64_t{1} << (8 * size)) - 1);
+}
+
+std::int64_t sign_extend(std::uint64_t value, int size) {
+  if (size >= 8) return static_cast<std::int64_t>(value);
+  const int shift = 64 - 8 * size;
+  return static_cast<std::int64_t>(value << shift) >> shift;
+}
+
+std::string_view register_name(RegisterKind kind, int number, int size) {
+  const int n = number & 0xF;
+  switch (kind) {
+    case RegisterKind::segment: return segment_names[n];
+    case RegisterKind::general:
+      return size == 1 ? byte_names[n] : size == 2 ? word_names[n] : dword_names[n];
+    case RegisterKind::x87: return x87_names[n];
+    case RegisterKind::mmx: return mmx_names[n];
+    case RegisterKind::xmm: return xmm_names[n];
+    case RegisterKind::control: return control_names[n];
+    case RegisterKind::debug: return debug_names[n];
+    case RegisterKind::test: return test_names[n];
+  }
+  return "?";
+}
+
+// Writes operands of one instruction; holds what every operand needs.
+struct OperandWriter {
+  const Instruction& in;
+  const TextHooks& hooks;
+  InstructionText& out;
+
+  bool option(std::uint32_t bit) const { return (in.display & bit) != 0; }
+
+  // A number by the display options: a "-" form for negative values when allowed, a single digit
+  // for short numbers, else the number formatter.
+  void number(std::uint64_t value, int size, bool can_be_negative, bool is_signed, bool is_short) {
+    value = truncate(value, size);
+    const std::int64_t signed_value = sign_extend(value, size);
+    if (can_be_negative && signed_value < 0 && (is_signed || (is_short && signed_value >= -9))) {
+      out.text.append('-');
+      value = truncate(0 - value, size);
+    }
+    if (is_short && value <= 9) {
+      out.text.append(static_cast<char>('0' + value));
+      return;
+    }
+    hooks.format_number(value, size, out.text);
+  }
+
+  void memory(const Operand& o) {
+    out.text.append(size_prefix(o.memory_size));
+    out.text.append(segment_override(o.segment));
+    const bool has_base = o.memory_flags & memory_flag::base;
+    const bool has_index = o.memory_flags & memory_flag::index;
+    if (has_base) out.text.append(o.address_size == 2 ? base_names_16[o.base & 7] : base_names_32[o.base & 7]);
+    if (has_index) {
+      out.text.append(base_names_32[o.index & 7]);
+      out.text.append(scale_text(o.scale));
+    }
+    if ((o.memory_flags & memory_flag::displacement) == 0) return;
+    const int size = o.displacement_size == 1 ? 1 : o.address_size;
+    out.text.append('[');
+    // Without base or index the displacement is an address, never a negative number.
+    const bool is_address = !has_base && !has_index;
+    number(static_cast<std::uint64_t>(o.displacement), size, !is_address,
+           option(decode_option::signed_displacements), true);
+    out.text.append(']');
+  }
+
+  void immediate(const Operand& o) {
+    number(o.value, o.size, !o.is_unsigned, option(decode_option::signed_immediates),
+           option(decode_option::short_numbers));
+    hooks.immediate_written(truncate(o.value, o.size), o.size, out);
+  }
+
+  void relative(const Operand& o) {
+    const std::uint64_t target = in.address + in.length + o.value;
+    if (in.mode == 4 && (in.prefixes & prefix_flag::operand_size)) {
+      append_hex(target & 0xFFFF, 8, out.text);
+      return;
+    }
+    hooks.format_address(target, (in.options & decode_option::address_display) != 0, out.text);
+  }
+
+  void far_pointer(const Operand& o) {
+    out.text.append('0');
+    append_hex(o.selector, 4, out.text);
+    out.text.append(":0");
+    append_hex(o.value, o.size == 4 ? 4 : 8, out.text);
+  }
+
+  void direct_offset(const Operand& o) {
+    out.text.append(segment_override(o.segment));
+    out.text.append('[');
+    hooks.format_number(o.value, o.address_size, out.text);
+    out.text.append(']');
+  }
+
+  void vxd_service(const Operand& o) {
+    append_hex(o.selector, 4, out.text);
+    out.text.append('.');
+    append_hex(o.value, 4, out.text);
+  }
+
+  void operand(const Operand& o) {
+    if (hooks.annotate_operand != nullptr && hooks.annotate_operand(in, o, out) > 0) return;
+    switch (o.operand_class) {
+      case OperandClass::none: break;
+      case OperandClass::memory: memory(o); break;
+      case OperandClass::reg: out.text.append(register_name(o.register_kind, o.register_number, o.size)); break;
+      case OperandClass::immediate: immediate(o); break;
+      case OperandClass::relative: relative(o); break;
+      case OperandClass::far_pointer: far_pointer(o); break;
+      case OperandClass::direct_offset: direct_offset(o); break;
+      case OperandClass::vxd_service: vxd_service(o); break;
+    }
+  }
+};
+
+void write_prefix(const Instruction& in, TextLine& text) {
+  if (in.repeat_lock == 0xF0) text.append("lock ");
+  if ((in.display & display_flag::string) == 0) return;
+  if (in.repeat_lock == 0xF2) text.append("repne ");
+  if (in.repeat_lock == 0xF3) text.append("rep ");
+}
+
+void write_mnemonic(const Instruction& in, TextLine& text) {
+  if (in.error == decode_error::none) {
+    text.append(mnemonic_text(descriptor::mnemonic(in.descriptor)));
+  } else if (in.error == decode_error::invalid_in_mode) {
+    text.append("#UD(");
+    text.append(in.mode == 2 ? "16" : "32");
+    text.append(')');
+  } else {
+    text.append(error_text(in.error));
+  }
+}
+
+bool has_operands(const Instruction& in) {
+  for (const Operand& o : in.operands)
+    if (o.operand_class != OperandClass::none) return true;
+  return false;
+}
+
+}  // namespace
+
+void write_plain_number(std::uint64_t value, int size, TextLine& out) {
+  if (size < 1 || size > 8) size = 8;
+  out.append('0');
+  if (size == 8 && (value >> 32) != 0) {
+    append_hex(value >> 32, 8, out);
+    out.append('`');
+    append_hex(value, 8, out);
+    return;
+  }
+  append_hex(truncate(value, size), 2 * size, out);
+}
+
+void write_plain_address(std::uint64_t value, bool /*address_display*/, TextLine& out) {
+  if ((value >> 32) != 0) {
+    append_hex(value >> 32, 8, out);
+    out.append('`');
+  }
+  append_hex(value, 8, out);
+}
+
+void append_immediate_characters(std::uint64_t value, int size, InstructionText& out) {
+  if (!out.annotations.empty() || value < 32) return;
+  std::array<char, 8> characters{};
+  bool printable_seen = false;
+  for (int i = 0; i < size && i < 8; ++i) {
+    const auto byte = static_cast<std::uint8_t>(value >> (8 * (size - 1 - i)));
+    printable_seen = printable_seen || byte > 31;
+    characters[i] = byte == 0 ? ' ' : (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '.';
+  }
+  if (!printable_seen) return;
+  out.annotations.append(" ;'");
+  out.annotations.append(std::string_view(characters.data(), static_cast<std::size_t>(size < 8 ? size : 8)));
+  out.annotations.append('\'');
+}
+
+const TextHooks plain_text_hooks = {nullptr, write_plain_number, write_plain_address, append_immediate_characters};
+
+std::string_view format_instruction(Instruction& in, InstructionText& out) {
+  out.text.clear();
+  const bool failed = in.error != decode_error::none;
+  if (!failed) write_prefix(in, out.text);
+  write_mnemonic(in, out.text);
+  if (!failed && has_operands(in)) {
+    do out.text.append(' ');
+    while (out.text.length < mnemonic_column);
+    OperandWriter writer{in, in.hooks != nullptr ? *in.hooks : plain_text_hooks, out};
+    bool first = true;
+    for (const Operand& o : in.operands) {
+      if (o.operand_class == OperandClass::none) continue;
+      if (!first) out.text.append(',');
+      first = false;
+      writer.operand(o);
+    }
+  }
+  in.text = out.text.view();
+  return in.text;
+}
+
+}  // namespace vorn

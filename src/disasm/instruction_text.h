@@ -1,0 +1,71 @@
+// The instruction text: one line of prefix, mnemonic and operands in this program's notation
+// (hexadecimal numbers with a leading 0, a size letter before memory operands, [base][index]*scale
+// [displacement]), plus the annotations collected while the operands are written.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "disasm/instruction.h"
+
+namespace vorn {
+
+// A fixed-capacity line of text; what does not fit is dropped.
+struct TextLine {
+  static constexpr std::size_t capacity = 256;
+  std::array<char, capacity> chars{};
+  std::size_t length = 0;
+
+  void append(char c) {
+    if (length < capacity) chars[length++] = c;
+  }
+  void append(std::string_view text) {
+    for (char c : text) append(c);
+  }
+  void clear() { length = 0; }
+  bool empty() const { return length == 0; }
+  std::string_view view() const { return {chars.data(), length}; }
+};
+
+// The output of format_instruction: the text and the annotations that follow it. The caller
+// empties the annotations before each instruction.
+struct InstructionText {
+  TextLine text;
+  TextLine annotations;
+};
+
+// The caller's hooks. The annotator may be absent; the others must be present.
+struct TextHooks {
+  // Appends a replacement text for the operand to out.text and returns a positive value, or
+  // returns 0 and appends nothing to decline.
+  int (*annotate_operand)(const Instruction& instruction, const Operand& operand, InstructionText& out);
+  // Appends the text of a number of size bytes.
+  void (*format_number)(std::uint64_t value, int size, TextLine& out);
+  // Appends the text of a jump or call target.
+  void (*format_address)(std::uint64_t value, bool address_display, TextLine& out);
+  // Called after each immediate operand is written.
+  void (*immediate_written)(std::uint64_t value, int size, InstructionText& out);
+};
+
+// Builds the text of a decoded instruction into out.text (the record's text refers to it) and
+// returns it. Records without hooks use plain_text_hooks.
+std::string_view format_instruction(Instruction& instruction, InstructionText& out);
+
+// Appends "0" and 2 x size upper-case hexadecimal digits; an 8-byte value with a non-zero upper
+// half as two groups of eight digits joined by a backtick.
+void write_plain_number(std::uint64_t value, int size, TextLine& out);
+
+// Appends a target as eight hexadecimal digits (sixteen, backtick-joined, above 32 bits).
+void write_plain_address(std::uint64_t value, bool address_display, TextLine& out);
+
+// The immediate-characters comment: when no annotation is there yet and the immediate is 32 or
+// more, its bytes from the most significant one as characters (zero bytes as blanks, other
+// unprintable bytes as '.'), appended as " ;'...'" if one byte is above 31.
+void append_immediate_characters(std::uint64_t value, int size, InstructionText& out);
+
+// Hooks without names: plain numbers and addresses, immediate characters, no annotator.
+extern const TextHooks plain_text_hooks;
+
+}  // namespace vorn

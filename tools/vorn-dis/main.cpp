@@ -1,0 +1,221 @@
+// vorn-dis: a batch listing of x86 code in the Decode notation, for a whole file or a range of
+// it on standard output.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "core/settings.h"
+#include "disasm/decoder.h"
+#include "disasm/instruction_text.h"
+
+namespace {
+
+using namespace vorn;
+
+constexpr std::string_view usage_line =
+    "usage: vorn-dis [-16|-32] [--start HEX] [--count N] [--bytes W] [--raw] [--signed-imm] "
+    "[--no-short] [--no-signed-disp] [--no-nop-runs] [--vxd] FILE\n";
+
+struct ListingOptions {
+  int mode_bits = 32;
+  std::uint64_t start = 0;
+  std::optional<std::uint64_t> count;
+  int bytes_width = 8;
+  bool raw = false;
+  std::uint32_t decode_options = 0;
+  std::string file;
+};
+
+std::uint32_t default_decode_options() {
+  std::uint32_t options = 0;
+  if (is_on(settings.short_numbers)) options |= decode_option::short_numbers;
+  if (is_on(settings.signed_immediates)) options |= decode_option::signed_immediates;
+  if (is_on(settings.signed_displacements)) options |= decode_option::signed_displacements;
+  if (is_on(settings.nop_runs)) options |= decode_option::nop_runs;
+  return options;
+}
+
+template <typename Number>
+bool parse_number(std::string_view text, int base, Number& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+// A switch that only sets or clears one decode option.
+bool apply_flag(std::string_view arg, ListingOptions& options) {
+  struct Flag {
+    std::string_view name;
+    std::uint32_t bit;
+    bool on;
+  };
+  constexpr std::array flags = {
+      Flag{"--signed-imm", decode_option::signed_immediates, true},
+      Flag{"--no-short", decode_option::short_numbers, false},
+      Flag{"--no-signed-disp", decode_option::signed_displacements, false},
+      Flag{"--no-nop-runs", decode_option::nop_runs, false},
+      Flag{"--vxd", decode_option::vxd_calls, true},
+  };
+  for (const Flag& flag : flags) {
+    if (arg != flag.name) continue;
+    options.decode_options = flag.on ? options.decode_options | flag.bit : options.decode_options & ~flag.bit;
+    return true;
+  }
+  return false;
+}
+
+// Reads the value of an option that takes one; false when it is missing or malformed.
+bool apply_valued(std::string_view arg, std::string_view value, ListingOptions& options) {
+  if (arg == "--start") return parse_number(value, 16, options.start);
+  if (arg == "--count") {
+    std::uint64_t count = 0;
+    if (!parse_number(value, 10, count)) return false;
+    options.count = count;
+    return true;
+  }
+  if (arg == "--bytes") return parse_number(value, 10, options.bytes_width) && options.bytes_width >= 0 &&
+                               options.bytes_width <= max_instruction_length;
+  return false;
+}
+
+std::optional<ListingOptions> parse_arguments(int argc, char** argv) {
+  ListingOptions options;
+  options.decode_options = default_decode_options();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-16" || arg == "-32") {
+      options.mode_bits = arg == "-16" ? 16 : 32;
+    } else if (arg == "--raw") {
+      options.raw = true;
+    } else if (apply_flag(arg, options)) {
+      continue;
+    } else if (arg == "--start" || arg == "--count" || arg == "--bytes") {
+      if (i + 1 >= argc || !apply_valued(arg, argv[++i], options)) return std::nullopt;
+    } else if (arg.starts_with('-') || !options.file.empty()) {
+      return std::nullopt;
+    } else {
+      options.file = arg;
+    }
+  }
+  if (options.file.empty()) return std::nullopt;
+  return options;
+}
+
+// The file read through a window, so that files of any size are listed in constant memory.
+class CodeWindow {
+ public:
+  CodeWindow(std::ifstream& file, std::uint64_t start) : file_(file), base_(start) {
+    file_.seekg(static_cast<std::streamoff>(start));
+    fill();
+  }
+
+  // True while an instruction starts inside the file.
+  bool has_bytes() const { return position_ < filled_; }
+  std::uint64_t offset() const { return base_ + position_; }
+  std::size_t available() const { return filled_ - position_; }
+
+  // The 16 bytes at the current offset, zero-padded past the end of the file.
+  std::span<const std::uint8_t, instruction_buffer_size> bytes() {
+    if (available() < instruction_buffer_size) refill();
+    return std::span<const std::uint8_t, instruction_buffer_size>(buffer_.data() + position_, instruction_buffer_size);
+  }
+
+  void advance(std::size_t length) { position_ += std::min(length, available()); }
+
+ private:
+  static constexpr std::size_t window_size = 1 << 16;
+
+  void refill() {
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(position_), buffer_.begin() + static_cast<std::ptrdiff_t>(filled_), buffer_.begin());
+    base_ += position_;
+    filled_ -= position_;
+    position_ = 0;
+    fill();
+  }
+
+  void fill() {
+    if (file_) {
+      file_.read(reinterpret_cast<char*>(buffer_.data() + filled_), static_cast<std::streamsize>(window_size - filled_));
+      filled_ += static_cast<std::size_t>(file_.gcount());
+    }
+    std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(filled_), buffer_.end(), std::uint8_t{0});
+  }
+
+  std::ifstream& file_;
+  std::uint64_t base_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  std::array<std::uint8_t, window_size + instruction_buffer_size> buffer_{};
+};
+
+void append_hex_byte(std::uint8_t byte, TextLine& line) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  line.append(digits[byte >> 4]);
+  line.append(digits[byte & 0xF]);
+}
+
+// One listing line: OFFSET: HEXBYTES  TEXT, or OFFSET<TAB>LENGTH<TAB>TEXT when raw.
+void write_line(const ListingOptions& options, const Instruction& in, const InstructionText& text,
+                std::size_t shown_bytes, TextLine& line) {
+  line.clear();
+  write_plain_address(in.address, false, line);
+  if (options.raw) {
+    line.append('\t');
+    std::array<char, 4> digits{};
+    const auto end = std::to_chars(digits.begin(), digits.end(), static_cast<int>(in.length)).ptr;
+    line.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    line.append('\t');
+    line.append(text.text.view());
+  } else {
+    line.append(": ");
+    for (int i = 0; i < options.bytes_width; ++i) {
+      if (static_cast<std::size_t>(i) < shown_bytes) append_hex_byte(in.bytes[i], line);
+      else line.append("  ");
+    }
+    line.append("  ");
+    line.append(text.text.view());
+    line.append(text.annotations.view());
+  }
+  line.append('\n');
+}
+
+int list_file(const ListingOptions& options) {
+  std::ifstream file(options.file, std::ios::binary);
+  if (!file) {
+    std::fprintf(stderr, "vorn-dis: cannot open %s\n", options.file.c_str());
+    return 1;
+  }
+  CodeWindow window(file, options.start);
+  Instruction in;
+  InstructionText text;
+  TextLine line;
+  for (std::uint64_t n = 0; window.has_bytes() && (!options.count || n < *options.count); ++n) {
+    decode_instruction(window.bytes(), options.mode_bits, window.offset(), options.decode_options,
+                       &plain_text_hooks, in);
+    text.annotations.clear();
+    format_instruction(in, text);
+    const std::size_t shown = std::min<std::size_t>({in.length, window.available(),
+                                                     static_cast<std::size_t>(options.bytes_width)});
+    write_line(options, in, text, shown, line);
+    std::fwrite(line.chars.data(), 1, line.length, stdout);
+    window.advance(in.length);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<ListingOptions> options = parse_arguments(argc, argv);
+  if (!options) {
+    std::fputs(usage_line.data(), stderr);
+    return 2;
+  }
+  return list_file(*options);
+}

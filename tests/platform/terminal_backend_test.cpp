@@ -1,0 +1,242 @@
+#include "platform/terminal_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace vorn {
+namespace {
+
+enum class Replies { none, device_attributes, kitty };
+
+// A pseudo-terminal whose far end records what the backend writes and, like a real
+// terminal, answers the device-attributes query (and the kitty query, when asked to).
+class FakeTerminal {
+ public:
+  explicit FakeTerminal(Replies replies) : replies_(replies) {
+    setenv("TERM", "xterm-256color", 1);
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    resize(100, 30);
+    reader_ = std::thread([this] { run(); });
+  }
+  ~FakeTerminal() {
+    hang_up();
+    close(slave_);
+  }
+
+  int fd() const { return slave_; }
+  void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // Everything the backend wrote so far (after a moment for it to arrive).
+  std::string output() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::lock_guard lock(mutex_);
+    return output_;
+  }
+  void hang_up() {
+    if (master_ < 0) return;
+    stop_ = true;
+    reader_.join();
+    close(master_);
+    master_ = -1;
+  }
+
+ private:
+  void run() {
+    int queries = 0;
+    while (!stop_) {
+      pollfd input{master_, POLLIN, 0};
+      if (poll(&input, 1, 10) <= 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) continue;
+      const std::lock_guard lock(mutex_);
+      output_.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t at = output_.find("\x1b[c", answered_); at != std::string::npos;
+           at = output_.find("\x1b[c", answered_)) {
+        answered_ = at + 3;
+        ++queries;
+        if (replies_ == Replies::kitty) type(queries == 1 ? "\x1b[?0u" : "\x1b[?31u");
+        if (replies_ != Replies::none) type("\x1b[?62;22c");
+      }
+    }
+  }
+
+  Replies replies_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+  std::size_t answered_ = 0;
+};
+
+constexpr std::uint32_t num = control_key::num_lock;
+
+TEST(TerminalBackend, TakesTheTerminalAndGivesItBack) {
+  FakeTerminal terminal(Replies::device_attributes);
+  termios before{};
+  tcgetattr(terminal.fd(), &before);
+  {
+    TerminalBackend backend(terminal.fd(), terminal.fd());
+    EXPECT_TRUE(backend.is_console());
+    EXPECT_EQ(backend.size().columns, 100);
+    backend.start();
+    termios raw{};
+    tcgetattr(terminal.fd(), &raw);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    const std::string entered = terminal.output();
+    for (const char* expected : {"\x1b[?1049h", "\x1b[?2004h", "\x1b=", "\x1b[?u\x1b[c", "\x1b[>4;2m"}) {
+      EXPECT_NE(entered.find(expected), std::string::npos) << expected;
+    }
+    backend.set_title("a\x1b" "b\x07\x80");
+    EXPECT_NE(terminal.output().find("\x1b]2;ab\xd0\x90\x07"), std::string::npos);
+    backend.stop();
+    backend.stop();
+  }
+  const std::string all = terminal.output();
+  EXPECT_NE(all.find("\x1b[>4m\x1b[?2004l\x1b>\x1b[?1036l\x1b[?7h\x1b[0 q\x1b[0m\x1b[?25h\x1b[23;0t\x1b[?1049l"),
+            std::string::npos);
+  EXPECT_EQ(all.find("\x1b[?1049l"), all.rfind("\x1b[?1049l")) << "restored twice";
+  termios after{};
+  tcgetattr(terminal.fd(), &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST(TerminalBackend, SilentTerminalDoesNotHangTheStart) {
+  FakeTerminal terminal(Replies::none);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  terminal.type("q");
+  backend.start();
+  // The key typed while the backend waited for an answer is kept.
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 'Q', 0x10, 'q', num}));
+}
+
+TEST(TerminalBackend, KittyProtocolIsPushedAndPopped) {
+  FakeTerminal terminal(Replies::kitty);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  EXPECT_NE(terminal.output().find("\x1b[>31u"), std::string::npos);
+  terminal.type("\x1b[57442;5u\x1b[57442;1:3u");
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x11, 0x1D, 0, control_key::left_ctrl}));
+  EXPECT_EQ(backend.read_event(), (KeyEvent{false, 0x11, 0x1D, 0, 0}));
+  backend.stop();
+  const std::string all = terminal.output();
+  EXPECT_LT(all.rfind("\x1b[<u"), all.rfind("\x1b[?1049l"));
+}
+
+TEST(TerminalBackend, KeysAndTheEscDelay) {
+  FakeTerminal terminal(Replies::device_attributes);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  terminal.type("\x1b[15;5~");
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x74, 0x3F, 0, control_key::left_ctrl | num}));
+  terminal.type("\x1b");
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x1B, 0x01, 0x1B, num}));
+  terminal.type("abc");
+  EXPECT_TRUE(backend.event_waiting());
+  backend.discard_events();
+  EXPECT_FALSE(backend.event_waiting());
+}
+
+TEST(TerminalBackend, ModifiedKeyIsFollowedByItsModifierRelease) {
+  FakeTerminal terminal(Replies::device_attributes);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  terminal.type("\x1b[1;5A");
+  EXPECT_EQ(backend.read_event().control_state & control_key::left_ctrl, control_key::left_ctrl);
+  EXPECT_EQ(backend.read_event(), (KeyEvent{false, 0x11, 0x1D, 0, num}));
+}
+
+TEST(TerminalBackend, SignalsBecomeEvents) {
+  FakeTerminal terminal(Replies::device_attributes);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  terminal.resize(120, 40);
+  raise(SIGWINCH);
+  EXPECT_EQ(backend.read_event().virtual_key, 0xFF);
+  EXPECT_TRUE(backend.take_resize());
+  EXPECT_FALSE(backend.take_resize());
+  EXPECT_EQ(backend.size().columns, 120);
+  raise(SIGINT);
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x43, 0x45, 0x03, control_key::left_ctrl}));
+  raise(SIGTERM);
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x1B, 0x01, 0x1B, 0}));
+  raise(SIGHUP);
+  EXPECT_THROW(backend.read_event(), InputExhausted);
+}
+
+TEST(TerminalBackend, HangUpEndsTheInput) {
+  FakeTerminal terminal(Replies::device_attributes);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  terminal.hang_up();
+  EXPECT_THROW(backend.read_event(), InputExhausted);
+  // Drawing on a terminal that is gone neither blocks nor fails.
+  const ScreenCell cells[2] = {};
+  backend.present(cells, {2, 1});
+  backend.stop();
+}
+
+// The program dies or exits without giving the terminal back: the terminal is restored anyway.
+TEST(TerminalBackend, EveryWayOutRestoresTheTerminal) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  struct Way {
+    const char* name;
+    void (*leave)();
+  };
+  for (const Way& way : {Way{"abort", [] { std::abort(); }}, Way{"terminate", [] { std::terminate(); }},
+                         Way{"exit", [] { std::exit(3); }}}) {
+    FakeTerminal terminal(Replies::device_attributes);
+    termios before{};
+    tcgetattr(terminal.fd(), &before);
+    const auto run = [&] {
+      TerminalBackend backend(terminal.fd(), terminal.fd());
+      backend.start();
+      way.leave();
+    };
+    if (std::string_view(way.name) == "exit") {
+      EXPECT_EXIT(run(), testing::ExitedWithCode(3), "") << way.name;
+    } else {
+      EXPECT_DEATH(run(), "") << way.name;
+    }
+    const std::string all = terminal.output();
+    EXPECT_NE(all.find("\x1b[?1049h"), std::string::npos) << way.name;
+    EXPECT_GT(all.rfind("\x1b[?1049l"), all.find("\x1b[?1049h")) << way.name;
+    termios after{};
+    tcgetattr(terminal.fd(), &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << way.name;
+  }
+}
+
+TEST(TerminalBackend, RedirectionIsNoConsole) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  TerminalBackend backend(0, pipe_fds[1]);
+  EXPECT_FALSE(backend.is_console());
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -74,7 +74,10 @@ constexpr bool fits(int pos, int size) { return pos + size <= buffer_end; }
 
 int size_index(int size) { return size == 2 ? 0 : size == 4 ? 1 : 2; }
 
+// The register forms of 0x0F 0x01: those of reg 0 to 2 (VMX, monitor, mwait, the XCR moves)
+// refuse 0x66, 0xF2 and 0xF3; the others ignore them.
 std::uint32_t register_form_0f01(const Instruction& in) {
+  if ((in.map & 3) != 0 && in.reg <= 2) return undefined_descriptor;
   for (const RegisterForm& form : register_forms_0f01) {
     if (form.opcode == 0xFF) break;
     if (form.reg == in.reg && form.rm == in.rm) return variant_table[form.variant];

@@ -146,7 +146,7 @@ constexpr Op VXD = op(Method::vxd_service, sc::none);
 // Group numbers of the group table.
 enum Group : int {
   g_80, g_81, g_83, g_8f, g_c0, g_c1, g_d0, g_d1, g_d2, g_d3, g_c6, g_c7, g_f6, g_f7, g_fe, g_ff,
-  g_0f00, g_0f01, g_0f01_reg, g_0f18, g_0fba, g_0f0d, g_0fae, g_0fae_reg, g_unused1, g_unused2,
+  g_0f00, g_0f01, g_0f01_reg, g_0f18, g_0f18_reg, g_0fba, g_0f0d, g_0f0d_reg, g_unused1, g_unused2,
 };
 
 // x87 groups (one per escape byte, memory forms then register forms) and sub-groups by rm.
@@ -157,7 +157,7 @@ enum X87 : int {
 
 // Prefix groups and prefix-by-mod groups inside the prefix tables.
 enum PrefixGroup : int {
-  pg_71, pg_71_66, pg_72, pg_72_66, pg_73, pg_73_66, pg_c7, pg_c7_66, pg_c7_f2, pg_c7_f3, pg_78_66,
+  pg_71, pg_71_66, pg_72, pg_72_66, pg_73, pg_73_66, pg_c7, pg_c7_66, pg_c7_f2, pg_c7_f3, pg_78_66, pg_ae, pg_ae_prefixed,
 };
 enum ByMod : int { pm_12, pm_16 };
 
@@ -263,12 +263,12 @@ constexpr auto map_0f_rows = exactly<256>(
     group(g_0f00), split_group(g_0f01), I(M::lar, Gv, Ew), I(M::lsl, Gv, Ew),
     ud, I(M::syscall), I(M::clts), I(M::sysret),
     // 08-0F
-    I(M::invd), I(M::wbinvd), ud, I(M::ud2), ud, group(g_0f0d), I(M::femms),
+    I(M::invd), I(M::wbinvd), ud, I(M::ud2), ud, split_group(g_0f0d), I(M::femms),
     I(M::escape_3dnow, Pq, Qq),
     // 10-17
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
     // 18-1F (hint space: prefetches, then reserved no-operations)
-    group(g_0f18), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
+    split_group(g_0f18), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
     I(M::nop, Ev), I(M::nop, Ev),
     // 20-27
     I(M::mov, Rd, Cd), I(M::mov, Rd, Dd), I(M::mov, Cd, Rd), I(M::mov, Dd, Rd),
@@ -277,7 +277,7 @@ constexpr auto map_0f_rows = exactly<256>(
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
     // 30-37
     I(M::wrmsr), I(M::rdtsc), I(M::rdmsr), I(M::rdpmc), I(M::sysenter), I(M::sysexit), ud,
-    I(M::getsec),
+    prefixed(),
     // 38-3F
     map38(), ud, map3a(), ud, ud, ud, ud, ud,
     // 40-4F
@@ -290,7 +290,7 @@ constexpr auto map_0f_rows = exactly<256>(
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
-    prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), I(M::emms),
+    prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
     prefixed(), prefixed(), ud, ud, prefixed(), prefixed(), prefixed(), prefixed(),
     // 80-8F
     I(M::jo, Jz, f64), I(M::jno, Jz, f64), I(M::jb, Jz, f64), I(M::jae, Jz, f64),
@@ -307,7 +307,7 @@ constexpr auto map_0f_rows = exactly<256>(
     I(M::shld, Ev, Gv, Ib), I(M::shld, Ev, Gv, CL), ud, ud,
     // A8-AF
     I(M::push, Sop, d64), I(M::pop, Sop, d64), I(M::rsm), I(M::bts, Ev, Gv, lk),
-    I(M::shrd, Ev, Gv, Ib), I(M::shrd, Ev, Gv, CL), split_group(g_0fae), I(M::imul, Gv, Ev),
+    I(M::shrd, Ev, Gv, Ib), I(M::shrd, Ev, Gv, CL), prefixed(), I(M::imul, Gv, Ev),
     // B0-B7
     I(M::cmpxchg, Eb, Gb, lk), I(M::cmpxchg, Ev, Gv, lk), I(M::lss, Gz, Mp), I(M::btr, Ev, Gv, lk),
     I(M::lfs, Gz, Mp), I(M::lgs, Gz, Mp), I(M::movzx, Gv, Eb, sz), I(M::movzx, Gv, Ew, sz | keep2),
@@ -391,17 +391,18 @@ constexpr auto group_rows = exactly<26 * 8>(
     // g_0f18
     I(M::prefetchnta, Mb), I(M::prefetcht0, Mb), I(M::prefetcht1, Mb), I(M::prefetcht2, Mb),
     I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
+    // g_0f18_reg: reserved no-operations
+    I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
+    I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
     // g_0fba
     ud, ud, ud, ud, I(M::bt, Ev, Ib, sz), I(M::bts, Ev, Ib, lk | sz), I(M::btr, Ev, Ib, lk | sz),
     I(M::btc, Ev, Ib, lk | sz),
     // g_0f0d
     I(M::prefetch, Mb), I(M::prefetchw, Mb), I(M::prefetch, Mb), I(M::prefetch, Mb),
     I(M::prefetch, Mb), I(M::prefetch, Mb), I(M::prefetch, Mb), I(M::prefetch, Mb),
-    // g_0fae: memory forms
-    I(M::fxsave, Ma), I(M::fxrstor, Ma), I(M::ldmxcsr, Md), I(M::stmxcsr, Md), I(M::xsave, Ma),
-    I(M::xrstor, Ma), ud, I(M::clflush, Mb),
-    // g_0fae_reg: register forms
-    ud, ud, ud, ud, ud, I(M::lfence), I(M::mfence), I(M::sfence),
+    // g_0f0d_reg: reserved no-operations
+    I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
+    I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
     // unused
     ud, ud, ud, ud, ud, ud, ud, ud,
     ud, ud, ud, ud, ud, ud, ud, ud);
@@ -522,6 +523,7 @@ constexpr std::array prefix_0f_quads = {
          I(M::cvtss2si, Gy, Wx)),
     quad(0x2E, I(M::ucomiss, Vx, Wx), I(M::ucomisd, Vx, Wx), ud, ud),
     quad(0x2F, I(M::comiss, Vx, Wx), I(M::comisd, Vx, Wx), ud, ud),
+    quad(0x37, I(M::getsec), ud, ud, ud),
     quad(0x50, I(M::movmskps, Gd, Ux), I(M::movmskpd, Gd, Ux), ud, ud),
     sse_family(0x51, M::sqrtps, M::sqrtpd, M::sqrtsd, M::sqrtss),
     quad(0x52, I(M::rsqrtps, Vx, Wx), ud, ud, I(M::rsqrtss, Vx, Wx)),
@@ -551,12 +553,15 @@ constexpr std::array prefix_0f_quads = {
     quad(0x72, prefix_group(pg_72), prefix_group(pg_72_66), ud, ud),
     quad(0x73, prefix_group(pg_73), prefix_group(pg_73_66), ud, ud),
     mmx_sse(0x74, M::pcmpeqb), mmx_sse(0x75, M::pcmpeqw), mmx_sse(0x76, M::pcmpeqd),
+    quad(0x77, I(M::emms), ud, ud, ud),
     quad(0x78, I(M::vmread, Ey, Gy), prefix_group(pg_78_66), ud, ud),
     quad(0x79, I(M::vmwrite, Gy, Ey), I(M::extrq, Vx, Ux), ud, ud),
     quad(0x7C, ud, I(M::haddpd, Vx, Wx), I(M::haddps, Vx, Wx), ud),
     quad(0x7D, ud, I(M::hsubpd, Vx, Wx), I(M::hsubps, Vx, Wx), ud),
     quad(0x7E, variants(vs::movd_mmx_store), variants(vs::movd_xmm_store), ud, I(M::movq, Vx, Wq)),
     quad(0x7F, I(M::movq, Qq, Pq), I(M::movdqa, Wx, Vx), ud, I(M::movdqu, Wx, Vx)),
+    quad(0xAE, prefix_group(pg_ae), prefix_group(pg_ae_prefixed), prefix_group(pg_ae_prefixed),
+         prefix_group(pg_ae_prefixed)),
     quad(0xB8, ud, ud, ud, I(M::popcnt, Gv, Ev)),
     quad(0xBD, I(M::bsr, Gv, Ev), I(M::bsr, Gv, Ev), I(M::bsr, Gv, Ev), I(M::lzcnt, Gv, Ev)),
     quad(0xC2, I(M::cmpps, Vx, Wx, Ib), I(M::cmppd, Vx, Wx, Ib), I(M::cmpsd, Vx, Wx, Ib),
@@ -636,7 +641,7 @@ constexpr std::array table_0f3a_quads = {
 
 // ---- Prefix groups: eight memory forms by reg, then eight register forms by reg -----------
 
-constexpr auto prefix_group_rows = exactly<11 * 16>(
+constexpr auto prefix_group_rows = exactly<13 * 16>(
     // pg_71: 0x0F 0x71
     ud, ud, ud, ud, ud, ud, ud, ud,
     ud, ud, I(M::psrlw, Nq, Ib), ud, I(M::psraw, Nq, Ib), ud, I(M::psllw, Nq, Ib), ud,
@@ -670,7 +675,14 @@ constexpr auto prefix_group_rows = exactly<11 * 16>(
     ud, ud, ud, ud, ud, ud, ud, ud,
     // pg_78_66: 0x66 0x0F 0x78
     ud, ud, ud, ud, ud, ud, ud, ud,
-    I(M::extrq, Ux, Ib, Ib), ud, ud, ud, ud, ud, ud, ud);
+    I(M::extrq, Ux, Ib, Ib), ud, ud, ud, ud, ud, ud, ud,
+    // pg_ae: 0x0F 0xAE
+    I(M::fxsave, Ma), I(M::fxrstor, Ma), I(M::ldmxcsr, Md), I(M::stmxcsr, Md), I(M::xsave, Ma),
+    I(M::xrstor, Ma), ud, I(M::clflush, Mb),
+    ud, ud, ud, ud, ud, I(M::lfence), I(M::mfence), I(M::sfence),
+    // pg_ae_prefixed: 0x0F 0xAE with 0x66, 0xF2 or 0xF3 (xsave and xrstor refuse the prefix)
+    ud, ud, ud, ud, I(M::xsave, Ma), I(M::xrstor, Ma), ud, ud,
+    ud, ud, ud, ud, ud, ud, ud, ud);
 
 // ---- Prefix by mod: memory forms by prefix, then register forms by prefix -----------------
 
@@ -833,7 +845,7 @@ struct CompiledTables {
   std::array<std::uint32_t, 1024> prefix_0f;
   std::array<std::uint32_t, 1024> map_0f38;
   std::array<std::uint32_t, 1024> map_0f3a;
-  std::array<std::uint32_t, 11 * 16> prefix_groups;
+  std::array<std::uint32_t, 13 * 16> prefix_groups;
   std::array<std::uint32_t, 2 * 8> prefix_by_mod;
   std::array<std::uint32_t, 102> variants;
   FormSet forms;
@@ -878,7 +890,7 @@ const std::array<std::uint32_t, 200> x87_table = compiled.x87;
 const std::array<std::uint32_t, 1024> prefix_table_0f = compiled.prefix_0f;
 const std::array<std::uint32_t, 1024> table_0f38 = compiled.map_0f38;
 const std::array<std::uint32_t, 1024> table_0f3a = compiled.map_0f3a;
-const std::array<std::uint32_t, 11 * 16> prefix_group_table = compiled.prefix_groups;
+const std::array<std::uint32_t, 13 * 16> prefix_group_table = compiled.prefix_groups;
 const std::array<std::uint32_t, 2 * 8> prefix_by_mod_table = compiled.prefix_by_mod;
 const std::array<std::uint32_t, 102> variant_table = compiled.variants;
 const std::array<std::uint16_t, 256> suffix_3dnow = build_suffix_table();

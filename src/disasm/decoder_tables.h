@@ -157,7 +157,7 @@ extern const std::array<std::uint32_t, 200> x87_table;
 extern const std::array<std::uint32_t, 1024> prefix_table_0f;
 extern const std::array<std::uint32_t, 1024> table_0f38;
 extern const std::array<std::uint32_t, 1024> table_0f3a;
-extern const std::array<std::uint32_t, 11 * 16> prefix_group_table;
+extern const std::array<std::uint32_t, 13 * 16> prefix_group_table;
 extern const std::array<std::uint32_t, 2 * 8> prefix_by_mod_table;
 extern const std::array<std::uint32_t, 102> variant_table;
 extern const std::array<RegisterForm, 19> register_forms_0f01;

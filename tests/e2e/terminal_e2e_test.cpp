@@ -1,0 +1,183 @@
+// The viewer and the terminal backend in a real terminal: tmux runs them in a pane, types
+// keys into it and shows what the pane displays.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string binary(const char* name) {
+  const char* dir = std::getenv("VORN_BIN_DIR");
+  return std::string(dir != nullptr ? dir : ".") + "/" + name;
+}
+
+// A private tmux server with one 80x25 pane running `command` through the shell.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const std::string& command, const std::string& config = "") {
+    static int sessions = 0;
+    dir_ = fs::temp_directory_path() / ("vorn-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions));
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "tmux.conf") << "set -s escape-time 0\n" << config;
+    prefix_ = "tmux -L " + quoted(dir_.filename().string()) + " -f " + quoted((dir_ / "tmux.conf").string()) + " ";
+    tmux("new-session -d -x 80 -y 25 -s t " + quoted(command));
+  }
+  ~TmuxPane() {
+    tmux("kill-server");
+    fs::remove_all(dir_);
+  }
+
+  const fs::path& dir() const { return dir_; }
+
+  std::string tmux(const std::string& arguments) const {
+    std::string output;
+    if (FILE* pipe = popen((prefix_ + arguments + " 2>&1").c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+      pclose(pipe);
+    }
+    return output;
+  }
+  void keys(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+  std::string screen() const { return tmux("capture-pane -p -t t"); }
+  // The pane's lines with their colours as escape sequences.
+  std::vector<std::string> coloured_lines() const {
+    std::vector<std::string> lines;
+    std::string text = tmux("capture-pane -p -e -t t");
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+  std::string display(const std::string& format) const {
+    std::string value = tmux("display -p -t t " + quoted(format));
+    if (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+
+  // Polls until `done` holds, for at most five seconds.
+  bool wait_for(const std::function<bool()>& done) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+  }
+  bool wait_for_text(const std::string& text) const {
+    return wait_for([&] { return screen().find(text) != std::string::npos; });
+  }
+
+ private:
+  fs::path dir_;
+  std::string prefix_;
+};
+
+// A pane running the viewer on a small text file, after a line of the user's own.
+class ViewerPane : public TmuxPane {
+ public:
+  static constexpr const char* file_name = "sample.txt";
+  explicit ViewerPane(const std::string& around = "")
+      : TmuxPane("cd " + quoted(files().string()) + " && echo user-screen-line && " + quoted(binary("vorn")) + " " +
+                 file_name + around + "; echo viewer-ended; sleep 60") {}
+  static fs::path files() { return fs::temp_directory_path() / ("vorn-e2e-files-" + std::to_string(getpid())); }
+};
+
+class TerminalEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fs::create_directories(ViewerPane::files());
+    std::ofstream(ViewerPane::files() / ViewerPane::file_name) << "hello from the sample file\n";
+  }
+  static void TearDownTestSuite() { fs::remove_all(ViewerPane::files()); }
+  void SetUp() override {
+    if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(TerminalEndToEnd, ViewerStartsDrawsAndEscGivesTheScreenBack) {
+  const ViewerPane pane;
+  ASSERT_TRUE(pane.wait_for_text(std::string(ViewerPane::file_name))) << pane.screen();
+  EXPECT_EQ(pane.display("#{alternate_on}"), "1");
+  EXPECT_EQ(pane.display("#{pane_title}"), "Vorn: " + std::string(ViewerPane::file_name));
+  EXPECT_EQ(pane.screen().find("user-screen-line"), std::string::npos);
+  pane.keys("Escape");
+  ASSERT_TRUE(pane.wait_for_text("viewer-ended")) << pane.screen();
+  EXPECT_EQ(pane.display("#{alternate_on}"), "0");
+  EXPECT_NE(pane.screen().find("user-screen-line"), std::string::npos);
+  EXPECT_EQ(pane.screen().find(std::string(ViewerPane::file_name) + " "), std::string::npos);
+}
+
+TEST_F(TerminalEndToEnd, RedirectedOutputIsRefused) {
+  const ViewerPane pane(" | cat");
+  EXPECT_TRUE(pane.wait_for_text("Do not use redirection")) << pane.screen();
+}
+
+TEST_F(TerminalEndToEnd, CtrlCEndsWithCtrlBreakPressed) {
+  const ViewerPane pane;
+  ASSERT_TRUE(pane.wait_for_text(std::string(ViewerPane::file_name))) << pane.screen();
+  pane.keys("C-c");
+  ASSERT_TRUE(pane.wait_for_text("viewer-ended")) << pane.screen();
+  EXPECT_NE(pane.screen().find("Ctrl-Break pressed"), std::string::npos) << pane.screen();
+  EXPECT_EQ(pane.display("#{alternate_on}"), "0");
+}
+
+TEST_F(TerminalEndToEnd, ResizeRedrawsAtTheNewSize) {
+  const ViewerPane pane;
+  ASSERT_TRUE(pane.wait_for_text(std::string(ViewerPane::file_name))) << pane.screen();
+  pane.tmux("resize-window -t t -x 70 -y 25");
+  EXPECT_TRUE(pane.wait_for_text("Unsupported videomode 70x25")) << pane.screen();
+  pane.tmux("resize-window -t t -x 100 -y 30");
+  ASSERT_TRUE(pane.wait_for([&] {
+    const std::string screen = pane.screen();
+    return screen.find("Unsupported") == std::string::npos && screen.find(std::string(ViewerPane::file_name)) != std::string::npos;
+  })) << pane.screen();
+  // The view now fills rows 1..28 (blue), the key bar is row 29.
+  const std::vector<std::string> lines = pane.coloured_lines();
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_NE(lines[28].find("44m"), std::string::npos) << lines[28];
+  EXPECT_EQ(lines[29].find("44m"), std::string::npos) << lines[29];
+}
+
+// The terminal backend with the console's key translation alone: each key typed into
+// tmux must arrive as its key code. With extended keys on, tmux reports the keys the
+// legacy encodings lack once the backend asks for them.
+TEST_F(TerminalEndToEnd, KeysArriveAsTheirKeyCodes) {
+  const TmuxPane pane(quoted(binary("e2e_key_echo")) + "; sleep 60", "set -s extended-keys on\n");
+  ASSERT_TRUE(pane.wait_for_text("ready")) << pane.screen();
+  struct Case {
+    const char* keys;
+    const char* code;
+  };
+  for (const Case& c : {Case{"C-F5", "FF62"}, Case{"M-F6", "FF6D"}, Case{"S-F3", "FF56"}, Case{"F12", "FF86"},
+                        Case{"C-F11", "FF89"}, Case{"C-Up", "FF8D"}, Case{"M-PPage", "FF99"}, Case{"C-Home", "FF77"},
+                        Case{"BTab", "FF0F"}, Case{"M-x", "FF2D"}, Case{"Escape", "001B"}, Case{"C-c", "0003"},
+                        Case{"C-Enter", "000A"}, Case{"C-Tab", "FF94"}, Case{"BSpace", "0008"},
+                        Case{"C-BSpace", "007F"}, Case{"KP1", "0031"}, Case{"KP*", "002A"},
+                        Case{"-l \xd0\xb6", "00A6"}, Case{"M-=", "FF83"}}) {
+    pane.keys(c.keys);
+    EXPECT_TRUE(pane.wait_for_text(std::string("key ") + c.code)) << c.keys << "\n" << pane.screen();
+  }
+  pane.keys("q");
+}
+
+}  // namespace

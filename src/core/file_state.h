@@ -24,6 +24,7 @@ struct CodePageRecord {
   std::int32_t table_index = 0;
   std::int32_t character_width = 1;  // 2 for UTF-16
   std::int32_t code_page = 1;
+  std::int32_t parity = 0;  // UTF-16: 0 even, 1 odd code units
 };
 
 // A place in a view that the jump stack, bookmarks and jump labels return to. A position
@@ -56,7 +57,7 @@ struct FileState {
   std::uint64_t top_offset = 0;    // first byte shown at the top of the view
   std::uint64_t page_end = 0;      // just past the last byte drawn on the page
   std::uint64_t cursor_offset = 0;
-  std::uint64_t text_line_offset = 0;  // the Text view's line position
+  std::uint32_t text_line_state = 0;   // the Text view's line position
   std::uint64_t block_start = 0;
   std::uint64_t block_end = 0;
   std::uint8_t block_state = 0;  // 0 none, 1 being marked, 2 marked

@@ -2,6 +2,7 @@
 
 #include "console/key_codes.h"
 #include "core/main_loop.h"
+#include "core/mode_menu.h"
 #include "core/program_state.h"
 #include "core/settings.h"
 #include "file/file_context.h"
@@ -22,10 +23,7 @@ int mode_switch_key(std::uint16_t key, int mode) {
     case key::f10:
       file_context.keep_file_time = true;
       return 0;
-    case key::f4:
-      // The mode menu comes with the common commands; until then F4 stays in the mode.
-      error_beep();
-      return mode;
+    case key::f4: return run_mode_menu(mode);
     default: return -1;
   }
 }

@@ -6,6 +6,12 @@
 
 namespace vorn {
 
+// The last search match, highlighted by the views.
+struct LastMatch {
+  std::uint64_t offset = ~std::uint64_t{0};  // all ones: none
+  std::uint32_t length = 0;
+};
+
 struct ProgramState {
   std::int32_t current_mode = -1;     // mode whose function runs now; -1 before the first
   std::int32_t mode_reentered = 0;    // 0 in the first mode call after a (re)start of a file
@@ -16,6 +22,7 @@ struct ProgramState {
   std::uint8_t file_start_marker = 0; // 0 new state, 2 started, 3 restart in flight, 4 inverse
   bool search_across_files = false;   // a search across the command-line files is running
   bool match_seen = false;            // a search has found a match in this run
+  LastMatch last_match;
 };
 
 extern ProgramState program;

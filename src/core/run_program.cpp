@@ -6,13 +6,20 @@
 #include "console/screen.h"
 #include "core/command_line.h"
 #include "core/file_ring.h"
+#include "core/common_commands.h"
 #include "core/main_loop.h"
+#include "core/offset_text.h"
 #include "core/program_state.h"
 #include "core/recovery.h"
 #include "file/buffer_window.h"
 #include "file/device_errors.h"
 #include "file/file_context.h"
+#include "ui/keybar.h"
 #include "ui/messages.h"
+#include "ui/status_line.h"
+#include "ui/ui_hooks.h"
+#include "ui/view_bars.h"
+#include "views/hex_view.h"
 
 namespace vorn {
 namespace {
@@ -27,6 +34,7 @@ void reset_records() {
   buffer_window = BufferWindow{};
   device_error = 0;
   discard_windows();
+  reset_status_line();
 }
 
 namespace {
@@ -37,10 +45,29 @@ void take_over(ConsoleBackend& backend) {
   program.console_ready = true;
 }
 
+const char* cursor_offset_text(std::uint64_t offset) { return offset_text(offset, ' ', offset_flags::width_64); }
+
+OpenFileFacts facts_of_open_file() {
+  return OpenFileFacts{file_context.handle > 0, file_context.file_size, write_state_letter()};
+}
+
+// Each layer hands the layers below it the calls they make upwards.
+void install_hooks() {
+  install_ui_hooks();
+  status_hooks.offset_text = cursor_offset_text;
+  status_hooks.open_file = facts_of_open_file;
+  install_common_commands();
+  install_hex_view();
+}
+
 void start_up(int argc, char** argv, ConsoleBackend& backend) {
   take_over(backend);
   const std::uint32_t command_line = parse_command_line(argc, argv);
+  install_hooks();
+  reset_view_bars();
   set_up_file_list(command_line);
+  redraw_status_line();
+  draw_key_numbers();
 }
 
 // The open file could not be used. With several files the file history would be offered

@@ -154,7 +154,7 @@ void reset_positions(bool remove) {
   state.buffer_start = 0;
   state.buffer_end = 0;
   state.top_offset = 0;
-  state.text_line_offset = 0;
+  state.text_line_state = 0;
   state.page_end = 0;
   state.cursor_offset = 0;
   call_hook(file_hooks.forget_matches);

@@ -1,0 +1,7 @@
+#include "core/annotation_hooks.h"
+
+namespace vorn {
+
+AnnotationHooks annotation_hooks;
+
+}  // namespace vorn

@@ -1,0 +1,38 @@
+// The one text form of a file offset, shown wherever offsets are shown: relative to the
+// offset base, or as an image address, in 8 digits or the 64-bit form for big files.
+#pragma once
+
+#include <cstdint>
+
+namespace vorn {
+
+namespace offset_flags {
+inline constexpr unsigned width_64 = 0x000;          // 17 characters for big files
+inline constexpr unsigned width_by_screen = 0x200;  // 17 characters from 89 columns on
+inline constexpr unsigned width_by_value = 0x300;   // 8 digits while the high half is 0
+inline constexpr unsigned width_8 = 0x100;          // always 8 digits
+inline constexpr unsigned width_mask = 0x700;
+inline constexpr unsigned leading_zero = 0x800;     // a '0' before the digits
+inline constexpr unsigned terminate = 0x1000;       // a NUL after the digits
+inline constexpr unsigned address = 0x2000;         // '.' and the value as given
+}  // namespace offset_flags
+
+// Hooks of the executable-image model: whether offsets are shown as image addresses, and the
+// address of an offset (false when it maps to none).
+struct ImageAddressHooks {
+  bool (*address_display_applies)() = nullptr;
+  bool (*image_address)(std::uint64_t offset, std::uint64_t& address) = nullptr;
+};
+extern ImageAddressHooks image_address_hooks;
+
+// 17 characters: eight upper-case hex digits of the high half, a backtick, eight of the low.
+const char* hex64_text(std::uint64_t value);
+
+// Writes the offset text into `buffer` (at least 19 bytes), or into a ring buffer when none is
+// given (then always NUL-terminated). Returns the text.
+const char* offset_text(std::uint64_t offset, char prefix, unsigned flags, char* buffer = nullptr);
+
+// 17 for files of 4 GiB and more on screens above 88 columns, else 8.
+int offset_column_width();
+
+}  // namespace vorn

@@ -1,0 +1,28 @@
+// Sending a view to an offset: the cursor moves there and the view of the mode places its page
+// around it. Each view installs its placement in the table at start-up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vorn {
+
+struct ViewPlacement {
+  // Places the page so that the cursor at `offset` is well inside it.
+  void (*place)(std::uint64_t offset) = nullptr;
+  // Re-aligns the page after the top offset was set to the cursor.
+  void (*realign_top)() = nullptr;
+  // Places the page so that the cursor, on the file's last byte, shows on the last page.
+  void (*place_end)() = nullptr;
+};
+
+// Indexed by mode: 1 Text, 2 Hex, 3 Decode.
+extern std::array<ViewPlacement, 4> view_placements;
+
+void show_offset(int mode, std::uint64_t offset);
+// top_offset = cursor_offset, the page re-aligned; returns the mode.
+int top_at_cursor(int mode);
+// Places the view of `mode` on the end of the file (the cursor already on the last byte).
+void place_at_end(int mode);
+
+}  // namespace vorn

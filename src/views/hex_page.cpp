@@ -1,0 +1,148 @@
+#include "views/hex_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "console/screen.h"
+#include "core/annotation_hooks.h"
+#include "core/file_ring.h"
+#include "core/offset_text.h"
+#include "core/settings.h"
+#include "file/buffer_window.h"
+#include "file/file_context.h"
+#include "ui/format_text.h"
+#include "views/block.h"
+#include "views/display_translation.h"
+
+namespace vorn {
+namespace {
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+constexpr int name_distance = 4;  // rows between the cursor's row and its name
+
+// One row of the view being built: characters and attributes, view_width cells.
+struct RowCells {
+  std::array<char, max_screen_cols> text{};
+  std::array<std::uint8_t, max_screen_cols> attrs{};
+
+  void clear(std::uint8_t attr) {
+    text.fill(' ');
+    attrs.fill(attr);
+  }
+  void put(int column, char character) {
+    if (column >= 0 && column < view_width) text[static_cast<std::size_t>(column)] = character;
+  }
+  void colour(int column, int count, std::uint8_t attr) {
+    for (int i = 0; i < count; ++i) {
+      if (column + i >= 0 && column + i < view_width) attrs[static_cast<std::size_t>(column + i)] = attr;
+    }
+  }
+  void put_hex(int column, unsigned value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) put(column + i, hex_digits[value & 0xF]);
+  }
+  void show(int screen_row) const {
+    put_text_colored(screen_row, view_left, std::string_view(text.data(), static_cast<std::size_t>(view_width)),
+                     view_width, std::span(attrs.data(), static_cast<std::size_t>(view_width)));
+  }
+};
+
+std::uint8_t unit_colour(std::uint64_t offset) {
+  if (offset == current_file().cursor_offset) return palette_colour(palette_index::view_cursor);
+  if (in_block(offset)) return palette_colour(palette_index::hex_block);
+  if (is_fixup_byte(offset)) return palette_colour(palette_index::fixup_bytes);
+  return palette_colour(palette_index::view_text);
+}
+
+// The byte at `offset` if the window holds it, else 0.
+std::uint8_t window_byte(std::uint64_t offset) {
+  const FileState& state = current_file();
+  return offset >= state.buffer_start && offset < state.buffer_end ? *byte_at(offset) : 0;
+}
+
+void put_separators(RowCells& row, const HexLayout& layout) {
+  row.put(layout.separator_column, settings.hex_separator);
+  if (layout.units_per_line() < 16) return;
+  row.put(layout.separator_column - 4 * layout.cell_width, settings.hex_separator);
+  row.put(layout.separator_column + 4 * layout.cell_width, settings.hex_separator);
+}
+
+void put_unit(RowCells& row, const HexLayout& layout, int index, std::uint64_t offset) {
+  const int hex_at = layout.hex_column + index * layout.cell_width;
+  const int char_at = layout.char_column + index;
+  const std::uint8_t attr = unit_colour(offset);
+  row.colour(hex_at, layout.cell_width - 1, attr);
+  row.colour(char_at, 1, attr);
+  if (offset >= file_context.file_size) return;
+  const std::uint8_t low = window_byte(offset);
+  if (layout.unit_size == 1) {
+    row.put_hex(hex_at, low, 2);
+    row.put(char_at, static_cast<char>(display_char(low)));
+    return;
+  }
+  const auto unit = static_cast<std::uint16_t>(low | window_byte(offset + 1) << 8);
+  row.put_hex(hex_at, unit, 4);
+  row.put(char_at, static_cast<char>(display_unit(unit)));
+}
+
+void draw_row(RowCells& row, const HexLayout& layout, std::uint64_t offset) {
+  row.clear(palette_colour(palette_index::view_text));
+  char offset_digits[24];
+  offset_text(offset, ' ', offset_flags::width_by_screen | offset_flags::terminate, offset_digits);
+  for (std::size_t i = 0; offset_digits[i] != 0; ++i) row.put(1 + static_cast<int>(i), offset_digits[i]);
+  row.put(layout.colon_column, ':');
+  put_separators(row, layout);
+  const std::uint64_t size = file_context.file_size;
+  for (int i = 0; i < layout.units_per_line(); ++i) {
+    const std::uint64_t unit_offset = offset + static_cast<std::uint64_t>(i * layout.unit_size);
+    if (unit_offset > size) break;
+    put_unit(row, layout, i, unit_offset);
+  }
+}
+
+void put_annotation(int row, int column, std::string_view text) {
+  const int width = std::min<int>(static_cast<int>(text.size()), screen_cols - column);
+  if (width > 0) put_text_attr(row, column, text, width, palette_colour(palette_index::hex_names));
+}
+
+// The name and comment of the cursor's offset, a few rows away from the cursor's row.
+void draw_cursor_annotations(const HexLayout& layout) {
+  if (!is_on(settings.show_names)) return;
+  const FileState& state = current_file();
+  const char* name = name_at(state.cursor_offset);
+  const char* comment = comment_at(state.cursor_offset);
+  if (name == nullptr && comment == nullptr) return;
+  if (state.cursor_offset < state.top_offset || state.cursor_offset >= state.page_end) return;
+  const auto cursor_row = static_cast<int>((state.cursor_offset - state.top_offset) / layout.line_bytes);
+  const int row = 1 + (cursor_row + 6 < screen_rows ? cursor_row + name_distance : cursor_row - name_distance);
+  const int column = view_left + layout.hex_column - 1;
+  if (name != nullptr) put_annotation(row, column, name);
+  if (comment != nullptr) {
+    put_annotation(name != nullptr ? row + 1 : row, column, format_text("; %s", comment));
+  }
+}
+
+}  // namespace
+
+void draw_hex_page(const HexLayout& layout) {
+  FileState& state = current_file();
+  const std::uint64_t size = file_context.file_size;
+  RowCells row;
+  std::uint64_t offset = state.top_offset;
+  int rows_drawn = 0;
+  while (rows_drawn < view_rows && offset <= size) {
+    if (offset < size || offset == state.cursor_offset) {
+      draw_row(row, layout, offset);
+      row.show(1 + rows_drawn++);
+      offset += layout.line_bytes;
+    } else {
+      offset += static_cast<std::uint64_t>(layout.unit_size);
+    }
+  }
+  state.page_end = offset;
+  clear_view_rows(1 + rows_drawn, view_rows - rows_drawn, palette_colour(palette_index::view_text));
+  draw_cursor_annotations(layout);
+}
+
+}  // namespace vorn

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/file_ring.h"
+#include "headless_run.h"
+#include "temp_files.h"
+
+namespace vorn {
+namespace {
+
+using testing::HeadlessRun;
+using testing::run_headless;
+
+// A row without the position bar's cell in column 0 (one UTF-8 character of 3 bytes).
+std::string view_row(const HeadlessRun& run, int row) {
+  const std::string& text = run.rows.at(static_cast<std::size_t>(row));
+  return text.size() > 3 ? text.substr(3) : std::string{};
+}
+
+// The attribute of the cell at `column` of `row`, as its two hex digits.
+std::string attribute_at(const HeadlessRun& run, int row, int column) {
+  return run.attributes.at(static_cast<std::size_t>(row)).substr(static_cast<std::size_t>(2 * column), 2);
+}
+
+// A row without bytes still has its separators.
+const std::string separators_only = std::string(13, ' ') + "-" + std::string(11, ' ') + "-" + std::string(11, ' ') + "-";
+
+class HexViewTest : public ::testing::Test {
+ protected:
+  // Opens `bytes` and switches to the Hex view (new files open as Text).
+  HeadlessRun hex(std::string_view bytes, std::string_view keys = "", ConsoleSize size = {80, 25}) {
+    const std::string file = dir.write("file", bytes);
+    return run_headless({file}, "Enter " + std::string(keys), size);
+  }
+  testing::TempDir dir;
+};
+
+TEST_F(HexViewTest, APageShowsOffsetsHexAndCharacters) {
+  const HeadlessRun run = hex("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(view_row(run, 1), "  00000000:  41 42 43 44-45 46 47 48-49 4A 4B 4C-4D 4E 4F 50  ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(view_row(run, 2), "  00000010:  51 52 53 54-55 56 57 58-59 5A 30 31-32 33 34 35  QRSTUVWXYZ012345");
+  EXPECT_EQ(view_row(run, 3), "  00000020:  36 37 38 39-" + std::string(11, ' ') + "-" + std::string(11, ' ') + "-" +
+                                  std::string(13, ' ') + "6789");
+  EXPECT_EQ(view_row(run, 4), "");
+  EXPECT_EQ(attribute_at(run, 1, 1 + 13), "71") << "cursor on the first byte";
+  EXPECT_EQ(attribute_at(run, 1, 1 + 62), "71") << "and on its character";
+  EXPECT_EQ(attribute_at(run, 1, 1 + 16), "1B");
+  EXPECT_EQ(attribute_at(run, 1, 1 + 24), "1B") << "separators in the normal colour";
+}
+
+TEST_F(HexViewTest, AnEmptyFileShowsOneRowWithTheCursorCell) {
+  const HeadlessRun run = hex("", "Right Down PgDn Ctrl-End");
+  EXPECT_EQ(view_row(run, 1), "  00000000:" + separators_only);
+  EXPECT_EQ(attribute_at(run, 1, 1 + 13), "71");
+  EXPECT_EQ(view_row(run, 2), "");
+  EXPECT_EQ(current_file().cursor_offset, 0u);
+  EXPECT_GE(run.beeps, 1) << "Right cannot move";
+}
+
+TEST_F(HexViewTest, TheCursorMayStandOnePastTheLastByte) {
+  const HeadlessRun run = hex(std::string(32, 'x'), "Down End Right");
+  EXPECT_EQ(current_file().cursor_offset, 32u);
+  EXPECT_EQ(view_row(run, 3), "  00000020:" + separators_only);
+  EXPECT_EQ(attribute_at(run, 3, 1 + 13), "71");
+}
+
+TEST_F(HexViewTest, ShiftedRowsAndHome) {
+  const std::string bytes(100, 'x');
+  HeadlessRun run = hex(bytes, "Ctrl-Right Ctrl-Right Ctrl-Right");
+  EXPECT_EQ(view_row(run, 1).substr(0, 11), "  00000003:");
+  EXPECT_EQ(view_row(run, 2).substr(0, 11), "  00000013:");
+  run = hex(bytes, "Ctrl-Right Ctrl-Right Ctrl-Right Right Home");
+  EXPECT_EQ(view_row(run, 1).substr(0, 11), "  00000000:");
+  EXPECT_EQ(current_file().cursor_offset, 4u);
+  run = hex(bytes, "Ctrl-Right Ctrl-Right Ctrl-Right Right Home Home");
+  EXPECT_EQ(current_file().cursor_offset, 0u);
+}
+
+TEST_F(HexViewTest, BigFilesShowThe64BitFormOnWideScreensOnly) {
+  const std::string file = dir.sparse("big", 5ull << 30);
+  HeadlessRun run = run_headless({file}, "Enter Ctrl-End", {80, 25});
+  EXPECT_EQ(view_row(run, 23).substr(0, 11), "  3FFFFFF0:") << "8 digits at 80 columns";
+  run = run_headless({file}, "Enter Ctrl-End", {89, 25});
+  EXPECT_EQ(view_row(run, 23).substr(0, 20), "  00000001`3FFFFFF0:");
+  EXPECT_EQ(current_file().cursor_offset, (5ull << 30) - 1);
+}
+
+TEST_F(HexViewTest, PassingThroughWithEnterKeepsThePosition) {
+  const std::string file = dir.write("file", std::string(1000, 'x'));
+  run_headless({file}, "Enter PgDn Right Enter Enter Enter");
+  EXPECT_EQ(current_file().mode, 2u);
+  EXPECT_EQ(current_file().cursor_offset, 16u * 23 + 1);
+}
+
+TEST_F(HexViewTest, Utf16ShowsSixteenUnitsARowOnWideScreens) {
+  std::u16string text = u"\xFEFFHello, wide world of UTF-16 text";
+  std::string bytes;
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  const HeadlessRun run = hex(bytes, "", {120, 25});
+  EXPECT_EQ(view_row(run, 1).substr(0, 38), "  00000000:  FEFF 0048 0065 006C-006C ");
+  EXPECT_EQ(view_row(run, 2).substr(0, 11), "  00000020:");
+}
+
+}  // namespace
+}  // namespace vorn

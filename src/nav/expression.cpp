@@ -52,7 +52,7 @@ Error read_tag_value(const Evaluation& s, const Tag& tag, std::uint64_t& value) 
   std::uint64_t result = 0;
   for (std::size_t i = tag.size; i-- > 0;) result = result << 8 | bytes[i];
   const unsigned unused_bits = 64 - 8 * tag.size;
-  if (tag.sign_extended && unused_bits > 0) {
+  if (tag.sign_extended) {
     result = static_cast<std::uint64_t>(static_cast<std::int64_t>(result << unused_bits) >> unused_bits);
   }
   value = result;

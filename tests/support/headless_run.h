@@ -39,8 +39,16 @@ class HeadlessConsole {
   HeadlessConsole& operator=(const HeadlessConsole&) = delete;
 
   void keys(std::string_view script) { queue_keys(backend, script); }
-  // The presented row as UTF-8 text, trailing blanks removed.
+  // The presented row as UTF-8 text, trailing blanks removed. Frame and PC glyphs take several
+  // bytes there: for positions by column use row_bytes.
   std::string row(int index) const { return backend.text_rows().at(static_cast<std::size_t>(index)); }
+  // The presented row as CP866 bytes, one a column, the whole width.
+  std::string row_bytes(int index) const {
+    std::string bytes;
+    for (int col = 0; col < backend.presented_size().columns; ++col)
+      bytes += static_cast<char>(backend.cell(index, col).character);
+    return bytes;
+  }
 
   HeadlessBackend backend;
 };

@@ -15,6 +15,7 @@
 #include "ui/view_bars.h"
 #include "views/hex_movement.h"
 #include "views/hex_page.h"
+#include "views/value_distances.h"
 
 namespace vorn {
 namespace {
@@ -92,7 +93,11 @@ int hex_view(int mode) {
     prepare_page(layout);
     show_page(layout);
     const std::uint16_t key = read_view_key(&hex_bar);
-    if (!move_cursor(key, layout)) next = hand_to_dispatcher(mode, key, "Hex");
+    if (key == key::shift_f11) {
+      skip_by_value_at_cursor();
+    } else if (!move_cursor(key, layout)) {
+      next = hand_to_dispatcher(mode, key, "Hex");
+    }
   }
   return next;
 }

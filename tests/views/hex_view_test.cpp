@@ -108,3 +108,25 @@ TEST_F(HexViewTest, Utf16ShowsSixteenUnitsARowOnWideScreens) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(HexValueDistances, TheChosenValueMovesTheCursorForward) {
+  testing::TempDir dir;
+  const std::string file = dir.write("file", std::string("\x10\x00\x00\x00", 4) + std::string(100, 'x'));
+  testing::run_headless({file}, "Enter Shift-F11 Enter");
+  EXPECT_EQ(current_file().cursor_offset, 0x10u);
+
+  testing::run_headless({file}, "Enter Shift-F11 Down Enter");
+  EXPECT_EQ(current_file().cursor_offset, 0x10u) << "the 16-bit little-endian value";
+
+  const testing::HeadlessRun run = testing::run_headless({file}, "Enter Shift-F11 End Enter");
+  EXPECT_EQ(current_file().cursor_offset, 0u);
+  bool refused = false;
+  for (const std::string& row : run.rows) refused = refused || row.find("Jump out of file") != std::string::npos;
+  EXPECT_TRUE(refused) << "0x10000000 bytes ahead is past the end";
+}
+
+}  // namespace
+}  // namespace vorn

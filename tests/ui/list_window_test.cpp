@@ -236,5 +236,28 @@ TEST_F(ListRun, FittedMenuIsAsWideAsItsLongestItem) {
   discard_windows();
 }
 
+TEST_F(ListRun, OwnLoopDrawsRowsColoursAndTheQuickSearchLine) {
+  ListRecord list;
+  list_set_range(list, 2, 3, 10, 4);
+  list_set_colours(list, 0x30, 0x0F, 0x31);
+  open_window(list.rows, 40, {}, {}, {}, 'C', list.frame_colour, 0);
+  quick_search_text.text = {'a', 'b'};
+  quick_search_text.length = 2;
+  const auto text_of = [](int index, void*) -> const char* { return index == 5 ? "five" : "item"; };
+  const auto colour_of = [](int index, void*) -> std::uint8_t { return index == 4 ? 0x34 : 0x31; };
+  draw_list_rows(list, true, nullptr, text_of, colour_of);
+  EXPECT_EQ(list.row_width, message_width());
+  // 4 rows: the window stands from center_row(8) = 9; text rows from 11, the bottom frame at 15.
+  const int column = center_column(message_width());
+  EXPECT_EQ(image_text(14, column, 5), "five ");
+  EXPECT_EQ(cell_address(13, column)->attribute, 0x34);
+  EXPECT_EQ(image_text(15, center_column(32), 4), "ab\xB0\xB0");
+
+  draw_list_rows(list, false, nullptr, text_of);  // the list's own colours
+  EXPECT_EQ(cell_address(12, column)->attribute, 0x0F);
+  EXPECT_EQ(cell_address(13, column)->attribute, 0x31);
+  clear_quick_search();
+}
+
 }  // namespace
 }  // namespace vorn

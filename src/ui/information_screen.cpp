@@ -26,7 +26,7 @@ constexpr int info_width = 58;
 constexpr int shown_name_length = 56;
 constexpr std::uint8_t name_cut_mark = 0x10;
 constexpr std::uint8_t buffer_range_bit = 0x80;
-constexpr std::string_view info_title = "Vorn 0.1";
+constexpr std::string_view info_title = " Vorn 0.1 ";
 constexpr int mode_text = 1;
 
 // A byte count as hexadecimal, decimal and with a unit: "%.8lX/%lu/%sb", the hexadecimal part
@@ -115,7 +115,8 @@ void show_information_screen() {
   add_system_lines();
   {
     const RulerRows ruler;
-    const bool shown = text_window_show(info_title, product_text, 0);
+    const std::string footer = ' ' + std::string(product_text) + ' ';
+    const bool shown = text_window_show(info_title, footer, 0);
     wait_for_release();
     if (shown) close_window();
   }

@@ -177,7 +177,8 @@ TEST_F(StatusLine, InformationScreenWhileCtrlAndAltAreHeld) {
     for (int row = 0; row < 25; ++row) all += console.row(row) + "\n";
     return all;
   }();
-  EXPECT_NE(screen.find("Vorn 0.1"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" Vorn 0.1 "), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" Vorn file viewer "), std::string::npos) << screen;
   EXPECT_NE(screen.find("/tmp/info.bin"), std::string::npos) << screen;
   EXPECT_NE(screen.find("FileLen: 000003E8/1000/0,976 Kb"), std::string::npos) << screen;
   EXPECT_NE(screen.find("  Block: 00000010-0000001F"), std::string::npos) << screen;

@@ -441,15 +441,38 @@ void take_nop_run(Instruction& in, const std::uint8_t* bytes) {
   while (in.length < max_instruction_length && bytes[in.length] == 0x90) ++in.length;
 }
 
+// Clears the record field by field: value-initialising the whole record at once compiles to a
+// string store that costs more than decoding a typical instruction.
 void start_record(Instruction& in, const std::uint8_t* bytes, int mode_bits, std::uint64_t address,
                   std::uint32_t options, const TextHooks* hooks) {
-  in = Instruction{};
+  for (Operand& o : in.operands) o = Operand{};
   in.address = address;
+  in.opcode_address = address;
+  in.descriptor = 0;
   in.options = options;
   in.bytes = bytes;
+  in.opcode_bytes = bytes;
   in.hooks = hooks;
+  in.error = decode_error::none;
   in.mode = static_cast<std::uint8_t>(mode_bits / 8);
+  in.length = 0;
+  in.operand_size = 0;
+  in.address_size = 0;
+  in.prefixes = 0;
   in.display = static_cast<std::uint8_t>(options & decode_option::display_mask);
+  in.repeat_lock = 0;
+  in.segment = 0;
+  in.rex = 0;
+  in.opcode = 0;
+  in.map = map_selector::one_byte;
+  in.modrm_position = 0;
+  in.mod = 0;
+  in.reg = 0;
+  in.rm = 0;
+  in.sib_scale = 0;
+  in.sib_index = 0;
+  in.sib_base = 0;
+  in.text = {};
 }
 
 void set_sizes(Instruction& in) {

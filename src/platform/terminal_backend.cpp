@@ -1,5 +1,6 @@
 #include "platform/terminal_backend.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -93,6 +94,7 @@ void TerminalBackend::start() {
   fallback_modifiers_ = 0;
   terminations_seen_ = 0;
   install_terminal_signals(input_fd_, output_fd_, has_saved_ ? &saved_ : nullptr);
+  open_writer();
   started_ = true;
   enter_modes();
   size();
@@ -110,7 +112,21 @@ void TerminalBackend::stop() {
   write_out(exit_sequence());
   if (has_saved_) tcsetattr(input_fd_, TCSANOW, &saved_);
   remove_terminal_signals();
+  close_writer();
   kitty_pushed_ = other_keys_set_ = false;
+}
+
+// The terminal opened a second time for writing, without blocking: a terminal that stops
+// taking output must not stop the program. The descriptors given stay as they are, as
+// the shell shares them.
+void TerminalBackend::open_writer() {
+  const char* name = ttyname(output_fd_);
+  writer_fd_ = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+}
+
+void TerminalBackend::close_writer() {
+  if (writer_fd_ >= 0) close(writer_fd_);
+  writer_fd_ = -1;
 }
 
 void TerminalBackend::enter_modes() {
@@ -347,15 +363,16 @@ void TerminalBackend::set_title(std::string_view text) {
 void TerminalBackend::beep() { write_out("\x07"); }
 
 void TerminalBackend::write_out(std::string_view bytes) {
+  const int fd = writer_fd_ >= 0 ? writer_fd_ : output_fd_;
   while (!bytes.empty()) {
-    const ssize_t written = write(output_fd_, bytes.data(), bytes.size());
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes_written_ += static_cast<std::size_t>(written);
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    pollfd output{output_fd_, POLLOUT, 0};
+    pollfd output{fd, POLLOUT, 0};
     if (written < 0 && errno == EAGAIN && poll(&output, 1, output_stall_ms) > 0) continue;
     // The terminal takes nothing more: what it shows is no longer known.
     renderer_.invalidate();

@@ -46,6 +46,8 @@ class TerminalBackend final : public ConsoleBackend {
  private:
   using Clock = std::chrono::steady_clock;
 
+  void open_writer();
+  void close_writer();
   void enter_modes();
   std::string exit_sequence() const;
   void detect_keyboard_protocol();
@@ -67,6 +69,8 @@ class TerminalBackend final : public ConsoleBackend {
 
   int input_fd_;
   int output_fd_;
+  // The non-blocking descriptor output goes through while started, or -1.
+  int writer_fd_ = -1;
   termios saved_{};
   bool has_saved_ = false;
   bool started_ = false;

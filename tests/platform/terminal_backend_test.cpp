@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -51,6 +54,15 @@ class FakeTerminal {
     const std::lock_guard lock(mutex_);
     return output_;
   }
+  // A terminal that stops taking output, and takes it again.
+  void pause(bool paused) { paused_ = paused; }
+  // Waits up to five seconds for `done` to hold of the output.
+  bool wait_for_output(const std::function<bool(const std::string&)>& done) {
+    for (int tries = 0; tries < 100; ++tries) {
+      if (done(output())) return true;
+    }
+    return false;
+  }
   void hang_up() {
     if (master_ < 0) return;
     stop_ = true;
@@ -63,6 +75,10 @@ class FakeTerminal {
   void run() {
     int queries = 0;
     while (!stop_) {
+      if (paused_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
       pollfd input{master_, POLLIN, 0};
       if (poll(&input, 1, 10) <= 0) continue;
       char buffer[4096];
@@ -85,6 +101,7 @@ class FakeTerminal {
   int slave_ = -1;
   std::thread reader_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> paused_{false};
   std::mutex mutex_;
   std::string output_;
   std::size_t answered_ = 0;
@@ -227,6 +244,69 @@ TEST(TerminalBackend, EveryWayOutRestoresTheTerminal) {
     tcgetattr(terminal.fd(), &after);
     EXPECT_EQ(after.c_lflag, before.c_lflag) << way.name;
   }
+}
+
+TEST(TerminalBackend, BlockedOutputDoesNotHang) {
+  FakeTerminal terminal(Replies::device_attributes);
+  terminal.resize(250, 150);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  terminal.pause(true);
+  // Far more than a terminal buffers: three bytes a cell.
+  const std::vector<ScreenCell> cells(250 * 150, ScreenCell{0xCD, 0x1B});
+  backend.present(cells, {250, 150});
+  terminal.pause(false);
+  // What the terminal shows is unknown now: the next frame paints everything again.
+  backend.present(cells, {250, 150});
+  EXPECT_TRUE(terminal.wait_for_output([](const std::string& out) {
+    const std::size_t last_clear = out.rfind("\x1b[2J");
+    return last_clear != std::string::npos && out.find("\x1b[?2026l", last_clear) != std::string::npos;
+  }));
+  EXPECT_NE(terminal.output().find("\x1b[2J"), terminal.output().rfind("\x1b[2J"));
+}
+
+// Suspending gives the terminal back; continuing takes it again.
+TEST(TerminalBackend, SuspendAndContinue) {
+  FakeTerminal terminal(Replies::device_attributes);
+  termios cooked{};
+  tcgetattr(terminal.fd(), &cooked);
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    TerminalBackend backend(terminal.fd(), terminal.fd());
+    backend.start();
+    try {
+      for (;;) backend.read_event();
+    } catch (const InputExhausted&) {
+    }
+    backend.stop();
+    _exit(0);
+  }
+  const auto count = [](const std::string& text, std::string_view what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(terminal.wait_for_output([](const std::string& out) { return out.find("\x1b[>4;2m") != std::string::npos; }));
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  const std::string suspended = terminal.output();
+  EXPECT_GT(suspended.rfind("\x1b[?1049l"), suspended.rfind("\x1b[?1049h"));
+  termios mode{};
+  tcgetattr(terminal.fd(), &mode);
+  EXPECT_EQ(mode.c_lflag, cooked.c_lflag);
+  kill(child, SIGCONT);
+  EXPECT_TRUE(terminal.wait_for_output([&](const std::string& out) { return count(out, "\x1b[?1049h") == 2; }));
+  tcgetattr(terminal.fd(), &mode);
+  EXPECT_EQ(mode.c_lflag & ICANON, 0u);
+  kill(child, SIGTERM);
+  kill(child, SIGTERM);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  tcgetattr(terminal.fd(), &mode);
+  EXPECT_EQ(mode.c_lflag, cooked.c_lflag);
 }
 
 TEST(TerminalBackend, RedirectionIsNoConsole) {

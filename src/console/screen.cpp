@@ -279,6 +279,13 @@ void restore_cursor() {
   apply_cursor();
 }
 
+void drop_abandoned_cursors() {
+  if (console.cursor_depth <= 1) return;
+  console.cursor = console.cursor_stack[1];
+  console.cursor_depth = 1;
+  apply_cursor();
+}
+
 void set_title(std::string_view text) {
   std::string title(title_prefix);
   title += text;

@@ -79,6 +79,9 @@ void set_cursor_visible(bool visible);
 void hide_cursor();
 void save_cursor();
 void restore_cursor();
+// After a restart: drops the cursors saved by the windows it abandoned, back to the cursor the
+// program had once the console was taken over.
+void drop_abandoned_cursors();
 
 // Title and file name.
 void set_title(std::string_view text);

@@ -15,7 +15,9 @@
 #include "file/device_errors.h"
 #include "file/file_context.h"
 #include "ui/keybar.h"
+#include "ui/list_window.h"
 #include "ui/messages.h"
+#include "ui/progress.h"
 #include "ui/status_line.h"
 #include "ui/ui_hooks.h"
 #include "ui/view_bars.h"
@@ -35,6 +37,8 @@ void reset_records() {
   device_error = 0;
   discard_windows();
   reset_status_line();
+  reset_progress();
+  clear_quick_search();
 }
 
 namespace {
@@ -56,6 +60,7 @@ void install_hooks() {
   install_ui_hooks();
   status_hooks.offset_text = cursor_offset_text;
   status_hooks.open_file = facts_of_open_file;
+  status_hooks.hex64_text = hex64_text;
   install_common_commands();
   install_hex_view();
 }
@@ -81,9 +86,22 @@ void shut_down() {
     close_file();
   } catch (const InputExhausted&) {
   } catch (const ProgramExit&) {
+  } catch (const RestartJump&) {
   }
   give_back_console();
   program.console_ready = false;
+}
+
+// A restart abandons whatever windows were open and redraws the whole screen (the console may
+// have a new size).
+void clear_abandoned_screen() {
+  drop_abandoned_cursors();
+  draw_key_numbers();
+  if (open_window_count() > 0) {
+    close_all_windows();
+  } else {
+    flush_screen();
+  }
 }
 
 // Opens the current file and runs its modes; a restart opens the (new) current entry
@@ -102,7 +120,7 @@ void shut_down() {
     } catch (const FatalJump& fatal) {
       fatal_code = fatal.code;
     } catch (const RestartJump&) {
-      close_all_windows();
+      clear_abandoned_screen();
     }
   }
 }

@@ -125,16 +125,19 @@ std::uint32_t choose_variant(const Instruction& in, const std::uint8_t* bytes, s
 
 bool is_code(std::uint32_t desc, int code) { return d::mnemonic(desc) == code; }
 
-// Follows the redirections in their fixed order, each at most once.
+// Follows the redirections in their fixed order, each at most once. The record keeps the
+// descriptor that led to the last lookup, which stays there when the final one is refused.
 std::uint32_t resolve(Instruction& in, const std::uint8_t* bytes, std::uint32_t desc) {
   const bool register_form = in.mod == 3;
   const int s = in.map & 3;
   if (is_code(desc, redirect::modrm_group)) {
+    in.descriptor = desc;
     in.prefixes |= prefix_flag::has_modrm;
     const int split = (d::operand_count(desc) == 3 && register_form) ? 8 : 0;
     desc = group_table[d::form(desc) * 8 + in.reg + split];
   }
   if (is_code(desc, redirect::x87_escape)) {
+    in.descriptor = desc;
     in.map = map_selector::x87;
     in.prefixes |= prefix_flag::has_modrm;
     desc = x87_table[d::form(desc) * 8 + in.reg + (register_form ? 8 : 0)];
@@ -142,17 +145,26 @@ std::uint32_t resolve(Instruction& in, const std::uint8_t* bytes, std::uint32_t 
     if (is_code(desc, redirect::fwait_pair))
       desc = variant_table[d::form(desc) + ((in.prefixes & prefix_flag::fwait_absorbed) ? 1 : 0)];
   }
-  if (is_code(desc, redirect::prefix_0f)) desc = prefix_table_0f[in.opcode * 4 + s];
-  else if (is_code(desc, redirect::map_0f38)) desc = table_0f38[in.opcode * 4 + s];
-  else if (is_code(desc, redirect::map_0f3a)) desc = table_0f3a[in.opcode * 4 + s];
+  if (is_code(desc, redirect::prefix_0f) || is_code(desc, redirect::map_0f38) || is_code(desc, redirect::map_0f3a)) {
+    in.descriptor = desc;
+    const std::array<std::uint32_t, 1024>& table = is_code(desc, redirect::prefix_0f) ? prefix_table_0f
+                                                   : is_code(desc, redirect::map_0f38) ? table_0f38
+                                                                                       : table_0f3a;
+    desc = table[in.opcode * 4 + s];
+  }
   if (is_code(desc, redirect::prefix_group)) {
+    in.descriptor = desc;
     in.prefixes |= prefix_flag::has_modrm;
     desc = prefix_group_table[d::form(desc) * 16 + in.reg + (register_form ? 8 : 0)];
   } else if (is_code(desc, redirect::prefix_by_mod)) {
+    in.descriptor = desc;
     in.prefixes |= prefix_flag::has_modrm;
     desc = prefix_by_mod_table[d::form(desc) * 8 + (register_form ? 4 : 0) + s];
   }
-  if (is_code(desc, redirect::variant)) desc = choose_variant(in, bytes, desc);
+  if (is_code(desc, redirect::variant)) {
+    in.descriptor = desc;
+    desc = choose_variant(in, bytes, desc);
+  }
   if (d::mnemonic(desc) >= redirect::first) desc = undefined_descriptor;
   return desc;
 }

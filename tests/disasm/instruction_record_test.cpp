@@ -47,6 +47,8 @@ TEST(InstructionRecord, ReportsErrorCodes) {
       {"26 26 26 26 26 26 26 26 26 26 26 26 26 26 26 90", decode_error::too_long},
   };
   for (const Expect& e : expects) EXPECT_EQ(decode_hex(e.hex).record.error, e.error) << e.hex;
+  // An opcode refused in this mode leaves the descriptor that led to it in the record.
+  EXPECT_EQ(descriptor::mnemonic(decode_hex("0F 01 F8").record.descriptor), redirect::variant);
 }
 
 TEST(InstructionRecord, DescribesOperands) {

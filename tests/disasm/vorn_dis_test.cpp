@@ -1,0 +1,95 @@
+// vorn-dis from outside: listings of small files, the options, bad arguments and missing files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "disasm_test_support.h"
+#include "temp_files.h"
+
+namespace vorn::testing {
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs vorn-dis with the arguments (stderr folded into the output) and returns what it printed.
+RunResult run_vorn_dis(const std::string& arguments) {
+  const std::string command = std::string(std::getenv("VORN_BIN_DIR")) + "/vorn-dis " + arguments + " 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> chunk;
+  std::size_t got = 0;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) result.output.append(chunk.data(), got);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string bytes_of(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 3) bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return bytes;
+}
+
+struct ListingCase {
+  const char* hex;
+  const char* options;
+  const char* listing;
+};
+
+constexpr ListingCase listings[] = {
+    {"8B 45 FC B8 44 43 42 41", "",
+     "00000000: 8B45FC            mov         eax,[ebp][-4]\n"
+     "00000003: B844434241        mov         eax,041424344 ;'ABCD'\n"},
+    {"8B 45 FC B8 44 43 42 41", "--raw",
+     "00000000\t3\tmov         eax,[ebp][-4]\n"
+     "00000003\t5\tmov         eax,041424344\n"},
+    {"90 8B 46 F0 90", "-16 --start 1 --count 1 --bytes 2", "00000001: 8B46  mov         ax,[bp][-010]\n"},
+    {"8B 46 F0", "-16 --bytes 0 --no-signed-disp", "00000000:   mov         ax,[bp][0F0]\n"},
+    {"90 90 90 C3", "--raw", "00000000\t3\tnop\n00000003\t1\tret\n"},
+    {"90 90 C3", "--raw --no-nop-runs", "00000000\t1\tnop\n00000001\t1\tnop\n00000002\t1\tret\n"},
+    {"83 C0 F0 6A 05", "--raw --signed-imm --no-short", "00000000\t3\tadd         eax,-010\n00000003\t2\tpush        005\n"},
+    {"CD 20 01 00 01 00", "--raw --vxd", "00000000\t6\tvmmcall     0001.0001\n"},
+    {"B8 44", "--bytes 4", "00000000: B844      mov         eax,000000044 ;'   D'\n"},  // cut by the end of the file
+    {"0F 0B", "--start 2", ""},
+};
+
+TEST(VornDis, ListsFilesInTheDecodeNotation) {
+  const TempDir dir;
+  int n = 0;
+  for (const ListingCase& c : listings) {
+    const std::string file = dir.write("code" + std::to_string(n++) + ".bin", bytes_of(c.hex));
+    const RunResult result = run_vorn_dis(std::string(c.options) + " " + file);
+    EXPECT_EQ(result.status, 0) << c.options;
+    EXPECT_EQ(result.output, c.listing) << c.hex << " " << c.options;
+  }
+}
+
+TEST(VornDis, RefusesBadArgumentsWithTheUsageLine) {
+  const TempDir dir;
+  const std::string file = dir.write("code.bin", bytes_of("90"));
+  for (const std::string& arguments : {std::string(""), "--bogus " + file, "--start xyz " + file, "--bytes 16 " + file,
+                                       "--count " + file, file + " " + file, "-64 " + file}) {
+    const RunResult result = run_vorn_dis(arguments);
+    EXPECT_EQ(result.status, 2) << arguments;
+    EXPECT_EQ(result.output.rfind("usage: vorn-dis ", 0), 0u) << arguments;
+  }
+}
+
+TEST(VornDis, ReportsAMissingFileInOneLine) {
+  const TempDir dir;
+  const RunResult result = run_vorn_dis((dir.path() / "missing.bin").string());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "vorn-dis: cannot open " + (dir.path() / "missing.bin").string() + "\n");
+}
+
+}  // namespace
+}  // namespace vorn::testing

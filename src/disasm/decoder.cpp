@@ -87,7 +87,7 @@ std::uint32_t register_form_0f01(const Instruction& in) {
 
 // int 0x20 as a VxD call: vmm when the device is 1, jmp when bit 15 of the service is set.
 int vxd_variant(const std::uint8_t* bytes, int pos) {
-  if (bytes[pos] != 0x20 || !fits(pos, 5)) return 0;
+  if (!fits(pos, 5) || bytes[pos] != 0x20) return 0;
   const auto service = read_unsigned(bytes, pos + 1, 2);
   const auto device = read_unsigned(bytes, pos + 3, 2);
   return 1 + (device == 1 ? 2 : 0) + ((service & 0x8000) ? 1 : 0);

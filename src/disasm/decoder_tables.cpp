@@ -144,7 +144,7 @@ constexpr Op VXD = op(Method::vxd_service, sc::none);
 // Group numbers of the group table.
 enum Group : int {
   g_80, g_81, g_83, g_8f, g_c0, g_c1, g_d0, g_d1, g_d2, g_d3, g_c6, g_c7, g_f6, g_f7, g_fe, g_ff,
-  g_0f00, g_0f01, g_0f01_reg, g_0f18, g_0f18_reg, g_0fba, g_0f0d, g_0f0d_reg, g_unused1, g_unused2,
+  g_0f00, g_0f01, g_0f01_reg, g_0f18, g_0f18_reg, g_0fba, g_0f0d, g_0f0d_reg, group_count,
 };
 
 // x87 groups (one per escape byte, memory forms then register forms) and sub-groups by rm.
@@ -328,7 +328,9 @@ constexpr auto map_0f_rows = exactly<256>(
 
 // ---- Group table (by reg; a split group's register forms are in the next group) --------------
 
-constexpr auto group_rows = exactly<26 * 8>(
+static_assert(group_count * 8 == group_table_size);
+
+constexpr auto group_rows = exactly<group_count * 8>(
     // g_80: 0x80 and 0x82
     I(M::add, Eb, Ib, lk | sz), I(M::or_, Eb, Ib, lk | sz), I(M::adc, Eb, Ib, lk | sz),
     I(M::sbb, Eb, Ib, lk | sz), I(M::and_, Eb, Ib, lk | sz), I(M::sub, Eb, Ib, lk | sz),
@@ -400,10 +402,7 @@ constexpr auto group_rows = exactly<26 * 8>(
     I(M::prefetch, Mb), I(M::prefetch, Mb), I(M::prefetch, Mb), I(M::prefetch, Mb),
     // g_0f0d_reg: reserved no-operations
     I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
-    I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
-    // unused
-    ud, ud, ud, ud, ud, ud, ud, ud,
-    ud, ud, ud, ud, ud, ud, ud, ud);
+    I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev));
 
 // ---- x87 table --------------------------------------------------------------------------------
 // Per escape byte: eight memory forms by reg, then eight register forms by reg; then the
@@ -838,7 +837,7 @@ constexpr std::array<std::uint32_t, 1024> compile_quads(const std::array<Quad, N
 struct CompiledTables {
   std::array<std::uint32_t, 256> one_byte;
   std::array<std::uint32_t, 256> map_0f;
-  std::array<std::uint32_t, 26 * 8> groups;
+  std::array<std::uint32_t, group_table_size> groups;
   std::array<std::uint32_t, 200> x87;
   std::array<std::uint32_t, 1024> prefix_0f;
   std::array<std::uint32_t, 1024> map_0f38;
@@ -883,7 +882,7 @@ static_assert(variant_at(vs::popa, M::popa) && variant_at(vs::iret, M::iret) &&
 
 const std::array<std::uint32_t, 256> one_byte_map = compiled.one_byte;
 const std::array<std::uint32_t, 256> map_0f = compiled.map_0f;
-const std::array<std::uint32_t, 26 * 8> group_table = compiled.groups;
+const std::array<std::uint32_t, group_table_size> group_table = compiled.groups;
 const std::array<std::uint32_t, 200> x87_table = compiled.x87;
 const std::array<std::uint32_t, 1024> prefix_table_0f = compiled.prefix_0f;
 const std::array<std::uint32_t, 1024> table_0f38 = compiled.map_0f38;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vorn {
@@ -152,7 +153,8 @@ inline constexpr int operand_form_capacity = 512;
 
 extern const std::array<std::uint32_t, 256> one_byte_map;
 extern const std::array<std::uint32_t, 256> map_0f;
-extern const std::array<std::uint32_t, 26 * 8> group_table;
+inline constexpr std::size_t group_table_size = 24 * 8;
+extern const std::array<std::uint32_t, group_table_size> group_table;
 extern const std::array<std::uint32_t, 200> x87_table;
 extern const std::array<std::uint32_t, 1024> prefix_table_0f;
 extern const std::array<std::uint32_t, 1024> table_0f38;

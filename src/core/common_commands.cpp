@@ -15,6 +15,8 @@
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "file/file_hooks.h"
+#include "nav/jump_labels.h"
+#include "nav/jump_stack.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
 
@@ -88,6 +90,7 @@ int switch_search_direction(int mode) {
 }
 
 int forget_positions(int mode) {
+  clear_positions();
   program.last_match = LastMatch{};
   return mode;
 }
@@ -132,7 +135,7 @@ constexpr std::array common_keys = {
     CommonKey{key::shift_f12, not_available},  // add a name
     CommonKey{key::shift_f9, not_available},   // offsets table
     CommonKey{key::shift_f10, not_available},  // go-to-value menu
-    CommonKey{key::backspace, not_available},  // back on the jump stack
+    CommonKey{key::backspace, pop_position},
     CommonKey{key::ctrl_ins, forget_positions},
     CommonKey{key::ctrl_f4, reread},
     CommonKey{key::ctrl_f5, not_available},  // offset base
@@ -167,8 +170,9 @@ constexpr std::array common_keys = {
 // A key no command takes: '0' goes back on the jump stack in Hex and Decode (to Decode when
 // the stack is empty); in Decode any other key may be a jump label.
 int other_key(int mode, std::uint16_t code) {
+  if (mode == decode_mode) return follow_label(code);
+  if (mode == hex_mode && code == '0') return pop_position(decode_mode);
   error_beep();
-  if (mode != text_mode && code == '0') return decode_mode;
   return mode;
 }
 

@@ -71,6 +71,8 @@ struct FileState {
   std::uint8_t marked = 0;           // marked in the file history
   std::uint8_t detection_message_seen = 0;  // a message box was requested during detection
   std::array<BookmarkSet, 3> bookmarks{};    // one set each for Text, Hex and Decode
+  std::array<ViewPosition, 32> jump_stack{};  // earlier places, entry 0 the most recent
+  std::int32_t jump_top = -1;                 // index of the top entry; -1 when empty
 
   std::string_view name() const { return std::string_view(file_name.data()); }
   void set_name(std::string_view name);

@@ -14,6 +14,8 @@
 #include "file/buffer_window.h"
 #include "file/device_errors.h"
 #include "file/file_context.h"
+#include "file/file_hooks.h"
+#include "nav/jump_stack.h"
 #include "ui/keybar.h"
 #include "ui/list_window.h"
 #include "ui/messages.h"
@@ -22,6 +24,7 @@
 #include "ui/ui_hooks.h"
 #include "ui/view_bars.h"
 #include "views/hex_view.h"
+#include "views/text_view.h"
 
 namespace vorn {
 namespace {
@@ -35,6 +38,7 @@ void reset_records() {
   file_context = FileContext{};
   buffer_window = BufferWindow{};
   device_error = 0;
+  file_hooks = FileHooks{};
   discard_windows();
   reset_status_line();
   reset_progress();
@@ -49,6 +53,9 @@ void take_over(ConsoleBackend& backend) {
   program.console_ready = true;
 }
 
+// A new file state (always the current one) starts with an empty jump stack.
+void forget_navigation(FileState&) { clear_positions(); }
+
 const char* cursor_offset_text(std::uint64_t offset) { return offset_text(offset, ' ', offset_flags::width_64); }
 
 OpenFileFacts facts_of_open_file() {
@@ -62,7 +69,10 @@ void install_hooks() {
   status_hooks.open_file = facts_of_open_file;
   status_hooks.hex64_text = hex64_text;
   install_common_commands();
+  file_hooks.push_position = push_position;
+  file_hooks.reset_navigation = forget_navigation;
   install_hex_view();
+  install_text_view();
 }
 
 void start_up(int argc, char** argv, ConsoleBackend& backend) {

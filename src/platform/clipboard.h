@@ -1,0 +1,31 @@
+// The clipboard for the input lines: an in-process clipboard that always works, and the
+// system clipboard through wl-copy / wl-paste, xclip or xsel when one of them is on PATH and
+// a display is there to serve it. The program's side of the clipboard is CP866 text; the
+// system side is UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+struct ClipboardState {
+  std::string text;             // the in-process clipboard, CP866
+  bool system_clipboard = true;  // also use the system tools when present
+};
+
+extern ClipboardState clipboard;
+
+// Puts CP866 text on the in-process clipboard and, when a tool is present, on the system's.
+void copy_to_clipboard(std::string_view text);
+// The clipboard's text as CP866: the system clipboard's when a tool reads it, else the
+// in-process text. Empty when there is none.
+std::string paste_from_clipboard();
+
+// UTF-8 text as CP866; a character CP866 lacks, or a malformed byte, becomes '?'.
+std::string utf8_to_cp866(std::string_view text);
+
+// Empties the in-process clipboard and turns the system tools back on (a new run).
+void reset_clipboard();
+
+}  // namespace vorn

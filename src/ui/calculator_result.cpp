@@ -1,0 +1,7 @@
+#include "ui/calculator_result.h"
+
+namespace vorn {
+
+CalculatorResult calculator_result;
+
+}  // namespace vorn

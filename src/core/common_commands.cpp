@@ -16,7 +16,9 @@
 #include "file/file_context.h"
 #include "file/file_hooks.h"
 #include "nav/jump_labels.h"
+#include "nav/goto_value_menu.h"
 #include "nav/jump_stack.h"
+#include "nav/offsets_table.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
 
@@ -35,6 +37,16 @@ int not_available(int mode) {
   error_beep();
   return mode;
 }
+
+// A list of places that answers a mode: the cursor is shown in that mode.
+int show_cursor_in(int mode, int chosen_mode) {
+  if (chosen_mode <= 0) return mode;
+  show_offset(chosen_mode, current_file().cursor_offset);
+  return chosen_mode;
+}
+
+int offsets_table_command(int mode) { return show_cursor_in(mode, offsets_table(mode)); }
+int goto_value_menu_command(int mode) { return show_cursor_in(mode, goto_value_menu()); }
 
 int reread(int mode) {
   refresh_size();
@@ -133,8 +145,8 @@ constexpr std::array common_keys = {
     CommonKey{key::f9, not_available},         // file browser
     CommonKey{key::f12, not_available},        // names menu
     CommonKey{key::shift_f12, not_available},  // add a name
-    CommonKey{key::shift_f9, not_available},   // offsets table
-    CommonKey{key::shift_f10, not_available},  // go-to-value menu
+    CommonKey{key::shift_f9, offsets_table_command},
+    CommonKey{key::shift_f10, goto_value_menu_command},
     CommonKey{key::backspace, pop_position},
     CommonKey{key::ctrl_ins, forget_positions},
     CommonKey{key::ctrl_f4, reread},

@@ -25,9 +25,9 @@ struct ShownValue {
 
 ShownValue shown_value(std::uint64_t offset, char prefix, unsigned flags) {
   if ((flags & offset_flags::address) != 0) return {'.', offset};
-  const auto& hooks = image_address_hooks;
-  if (hooks.address_display_applies != nullptr && hooks.address_display_applies()) {
+  if (address_display_applies()) {
     std::uint64_t address = 0;
+    const auto& hooks = image_address_hooks;
     if (hooks.image_address != nullptr && hooks.image_address(offset, address)) return {'.', address};
     return {' ', offset};
   }
@@ -49,6 +49,20 @@ bool wants_64_bit_form(std::uint64_t value, unsigned flags) {
 }
 
 }  // namespace
+
+bool address_display_applies() {
+  return image_address_hooks.address_display_applies != nullptr && image_address_hooks.address_display_applies();
+}
+
+bool image_loaded() { return image_address_hooks.image_loaded != nullptr && image_address_hooks.image_loaded(); }
+
+bool offset_of_address(std::uint64_t address, std::uint64_t& offset) {
+  if (!image_loaded() || image_address_hooks.offset_of_address == nullptr) {
+    offset = address;
+    return true;
+  }
+  return image_address_hooks.offset_of_address(address, offset);
+}
 
 const char* hex64_text(std::uint64_t value) {
   return format_text("%08X`%08X", static_cast<unsigned>(value >> 32), static_cast<unsigned>(value));

@@ -22,7 +22,16 @@ inline constexpr unsigned address = 0x2000;         // '.' and the value as give
 struct ImageAddressHooks {
   bool (*address_display_applies)() = nullptr;
   bool (*image_address)(std::uint64_t offset, std::uint64_t& address) = nullptr;
+  // Whether an image model is loaded, and the file offset of an image address (false when
+  // the address lies outside the image).
+  bool (*image_loaded)() = nullptr;
+  bool (*offset_of_address)(std::uint64_t address, std::uint64_t& offset) = nullptr;
 };
+
+bool address_display_applies();
+bool image_loaded();
+// The file offset of an image address: the address itself when no image is loaded.
+bool offset_of_address(std::uint64_t address, std::uint64_t& offset);
 extern ImageAddressHooks image_address_hooks;
 
 // 17 characters: eight upper-case hex digits of the high half, a backtick, eight of the low.

@@ -16,6 +16,7 @@
 #include "file/file_context.h"
 #include "file/file_hooks.h"
 #include "nav/jump_stack.h"
+#include "nav/offsets_table.h"
 #include "ui/keybar.h"
 #include "ui/list_window.h"
 #include "ui/messages.h"
@@ -43,6 +44,7 @@ void reset_records() {
   reset_status_line();
   reset_progress();
   clear_quick_search();
+  reset_offsets_table();
 }
 
 namespace {

@@ -1,0 +1,185 @@
+#include "views/text_rows.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/screen.h"
+#include "core/file_ring.h"
+#include "core/program_state.h"
+#include "core/settings.h"
+#include "file/buffer_window.h"
+#include "file/file_context.h"
+#include "views/display_translation.h"
+#include "views/text_line_feeds.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::uint16_t tab_code = 9;
+constexpr int tab_columns_looking_back = 5;
+
+// What a row walk needs, taken once per walk: the window, the file's size, the unit and the
+// line feed. Units outside the window read as 0.
+struct TextScan {
+  const std::uint8_t* window = buffer_window.bytes.data();
+  std::uint64_t window_start = current_file().buffer_start;
+  std::uint64_t window_end = current_file().buffer_end;
+  std::uint64_t size = file_context.file_size;
+  std::uint64_t unit = text_unit_size();
+  LineFeedKind line_feed = line_feed_kind(current_file().line_feed);
+  std::uint64_t line_feed_bytes = static_cast<std::uint64_t>(line_feed.length) * unit;
+  bool tabs = current_file().tabs != 0;
+
+  std::uint8_t byte(std::uint64_t offset) const {
+    return offset >= window_start && offset < window_end ? window[offset - window_start] : 0;
+  }
+  std::uint16_t unit_at(std::uint64_t offset) const {
+    if (unit == 1) return byte(offset);
+    return static_cast<std::uint16_t>(byte(offset) | byte(offset + 1) << 8);
+  }
+  std::uint8_t character_at(std::uint64_t offset) const {
+    return unit == 1 ? display_char(byte(offset)) : display_unit(unit_at(offset));
+  }
+  bool line_feed_at(std::uint64_t offset) const {
+    return offset < size && unit_at(offset) == line_feed.first &&
+           unit_at(offset + line_feed_bytes - unit) == line_feed.last;
+  }
+  bool line_feed_ends_before(std::uint64_t offset) const {
+    return offset >= line_feed_bytes && line_feed_at(offset - line_feed_bytes);
+  }
+  int columns_looking_back(std::uint64_t offset) const {
+    return tabs && unit_at(offset) == tab_code ? tab_columns_looking_back : 1;
+  }
+};
+
+// Where a backward walk ended: the row start, and whether the column limit stopped it before a
+// line feed or the start of the window came into reach.
+struct RowWalk {
+  std::uint64_t start;
+  bool limit_reached;
+};
+
+// Walks back from `from` one unit at a time. A line feed stops the walk only when it ends at or
+// before `from`: a walk that starts on a line feed belongs to the row that the line feed ends.
+RowWalk walk_to_row_start(std::uint64_t from, int limit) {
+  ensure_visible(from, static_cast<std::uint32_t>(text_line_length() + 2));
+  const TextScan scan;
+  if (from == 0 || scan.line_feed_ends_before(from)) return {from, false};
+  std::uint64_t at = from;
+  int columns = 0;
+  for (;;) {
+    if (at + scan.line_feed_bytes <= from && scan.line_feed_at(at)) return {at + scan.line_feed_bytes, false};
+    if (columns >= limit) {
+      // Stopped on the second half of a CR/LF: the row starts after it.
+      if (scan.line_feed.length == 2 && at >= scan.unit && scan.line_feed_at(at - scan.unit)) {
+        return {at + scan.unit, false};
+      }
+      return {at, true};
+    }
+    if (at < scan.window_start + scan.unit) return {at, false};
+    columns += scan.columns_looking_back(at);
+    at -= scan.unit;
+  }
+}
+
+std::uint8_t match_colour(std::uint64_t offset) {
+  const LastMatch& match = program.last_match;
+  const bool inside = match.offset != no_offset && offset >= match.offset && offset - match.offset < match.length;
+  return palette_colour(inside ? palette_index::view_cursor : palette_index::view_text);
+}
+
+// Lays one row out from `offset` into `row` (nothing is drawn without one) and returns where
+// the next row starts.
+std::uint64_t lay_out_row(const TextScan& scan, std::uint64_t offset, TextRow* row) {
+  if (offset >= scan.size) return offset;
+  const int length = text_line_length();
+  int column = 0;
+  while (column < length && !scan.line_feed_at(offset)) {
+    if (scan.tabs && scan.unit_at(offset) == tab_code) {
+      const int next = std::min((column / tab_stop + 1) * tab_stop, length);
+      if (row != nullptr) std::fill(row->attrs.begin() + column, row->attrs.begin() + next, match_colour(offset));
+      column = next;
+    } else {
+      if (row != nullptr) {
+        row->chars[static_cast<std::size_t>(column)] = scan.character_at(offset);
+        row->attrs[static_cast<std::size_t>(column)] = match_colour(offset);
+      }
+      ++column;
+    }
+    offset += scan.unit;
+    if (offset >= scan.size) return offset;
+  }
+  // A line feed right after a full row ends that row: an exactly full line takes no empty row.
+  return scan.line_feed_at(offset) ? offset + scan.line_feed_bytes : offset;
+}
+
+// How far back a row step looks for the start of a line, in lines' worth of units: within it
+// the rows of a long line are laid out from the line's start, exactly as the page builds them.
+constexpr int line_start_reach = 16;
+
+// The start of the line that holds the unit before `end`, when it lies within `reach` units and
+// inside the window.
+std::optional<std::uint64_t> line_start_before(const TextScan& scan, std::uint64_t end, std::uint64_t reach) {
+  std::uint64_t at = end;
+  for (std::uint64_t steps = 0; steps <= reach; ++steps) {
+    if (at == 0 || (scan.unit_at(at - scan.unit) == scan.line_feed.last && scan.line_feed_ends_before(at))) {
+      return at;
+    }
+    if (at < scan.window_start + scan.unit) return std::nullopt;
+    at -= scan.unit;
+  }
+  return std::nullopt;
+}
+
+// The last row, laid out from the line start `line`, that starts before `end`.
+std::uint64_t last_row_before(const TextScan& scan, std::uint64_t line, std::uint64_t end) {
+  std::uint64_t row = line;
+  for (;;) {
+    const std::uint64_t next = lay_out_row(scan, row, nullptr);
+    if (next >= end || next <= row) return row;
+    row = next;
+  }
+}
+
+}  // namespace
+
+void TextRow::clear() {
+  chars.fill(' ');
+  attrs.fill(palette_colour(palette_index::view_text));
+}
+
+int text_line_length() { return current_file().wrap != 0 ? std::min(view_width, max_line_length) : max_line_length; }
+
+std::uint64_t text_unit_size() { return current_file().code_page.character_width == 2 ? 2 : 1; }
+
+std::uint64_t build_row(std::uint64_t offset, TextRow& row) {
+  row.clear();
+  return lay_out_row(TextScan{}, offset, &row);
+}
+
+std::uint64_t row_start(std::uint64_t offset, int limit) { return walk_to_row_start(offset, limit).start; }
+
+std::uint64_t anchored_row_start(std::uint64_t offset) {
+  const RowWalk walk = walk_to_row_start(offset, text_line_length());
+  return walk.limit_reached ? offset : walk.start;
+}
+
+std::uint64_t row_up(std::uint64_t top) {
+  const int length = text_line_length();
+  const std::uint64_t reach = static_cast<std::uint64_t>(line_start_reach) * static_cast<std::uint64_t>(length);
+  ensure_visible(top, static_cast<std::uint32_t>(reach + 2));
+  const TextScan scan;
+  std::uint64_t end = top;
+  if (scan.line_feed_ends_before(top)) {
+    const std::uint64_t line_end = top - scan.line_feed_bytes;
+    // An empty line is a row of its own.
+    if (line_end <= scan.window_start || scan.line_feed_ends_before(line_end)) return row_start(line_end, length);
+    end = line_end;
+  }
+  if (const auto line = line_start_before(scan, end, reach)) return last_row_before(scan, *line, end);
+  // The line starts too far back: its last row is the last line length's worth of units.
+  if (end == top) return row_start(top, length);
+  return row_start(end - scan.unit, length - 1);
+}
+
+}  // namespace vorn

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/file_ring.h"
+#include "headless_run.h"
+#include "temp_files.h"
+
+namespace vorn {
+namespace {
+
+using testing::HeadlessRun;
+using testing::run_headless;
+
+// Glyphs of the control characters as the screen shows them.
+const std::string cr_glyph = "\u266A";
+const std::string lf_glyph = "\u25D9";
+
+// A view row without the position bar's cell in column 0 (one UTF-8 character of 3 bytes).
+std::string view_row(const HeadlessRun& run, int row) {
+  const std::string& text = run.rows.at(static_cast<std::size_t>(row));
+  return text.size() > 3 ? text.substr(3) : std::string{};
+}
+
+// The first `count` view rows (screen rows 1 ..).
+std::vector<std::string> view_rows_of(const HeadlessRun& run, int count) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= count; ++row) rows.push_back(view_row(run, row));
+  return rows;
+}
+
+// The view rows of a 25-row screen (the bar row excluded).
+std::vector<std::string> page_of(const HeadlessRun& run) { return view_rows_of(run, 23); }
+
+// Letters a, b, c ... repeated: every column of a long line tells where it is.
+std::string alphabet_run(std::size_t length, std::size_t first = 0) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + (first + i) % 26);
+  return text;
+}
+
+std::string repeated(std::string_view keys, int times) {
+  std::string script;
+  for (int i = 0; i < times; ++i) (script += keys) += ' ';
+  return script;
+}
+
+class TextViewTest : public ::testing::Test {
+ protected:
+  HeadlessRun text(std::string_view bytes, std::string_view keys = "", ConsoleSize size = {80, 25}) {
+    return run_headless({dir.write("file", bytes)}, keys, size);
+  }
+  testing::TempDir dir;
+};
+
+TEST_F(TextViewTest, PagesOfASmallFileUnwrappedAndWrapped) {
+  const std::string hundred = alphabet_run(100);
+  const std::string bytes = "Hello world\r\n\tTabbed\tx\r\n\r\n" + hundred + "\r\nend";
+
+  HeadlessRun run = text(bytes);
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(view_rows_of(run, 6),
+            (std::vector<std::string>{"Hello world", "        Tabbed  x", "", hundred.substr(0, 79), "end", ""}));
+  EXPECT_NE(run.rows[24].find("2Wrap"), std::string::npos);
+  EXPECT_NE(run.rows[24].find("6LnFeed"), std::string::npos);
+
+  run = text(bytes, "F2");
+  EXPECT_EQ(view_rows_of(run, 7), (std::vector<std::string>{"Hello world", "        Tabbed  x", "",
+                                                             hundred.substr(0, 79), hundred.substr(79), "end", ""}));
+  EXPECT_NE(run.rows[24].find("2Unwrap"), std::string::npos);
+
+  run = text(bytes, "Ctrl-F6");
+  EXPECT_EQ(view_row(run, 2), "\u25CBTabbed\u25CBx") << "tabs shown as characters";
+  EXPECT_NE(text(bytes, "+Ctrl").rows[24].find("6TabOff"), std::string::npos);
+  EXPECT_NE(text(bytes, "Ctrl-F6 +Ctrl").rows[24].find("6TabOn"), std::string::npos);
+}
+
+// The rows of files that stress the line breaks: each case gives the bytes, the keys and the
+// first rows expected.
+struct RowCase {
+  const char* name;
+  std::string bytes;
+  std::string keys;
+  std::vector<std::string> rows;
+};
+
+TEST_F(TextViewTest, RowsOfDifficultFiles) {
+  const std::string letters = alphabet_run(200);
+  const std::string binary = letters + "\x01";
+  const std::string x296(296, 'x');
+  const std::vector<RowCase> cases = {
+      {"no line feed, wrapped: rows of the view's width", binary, "",
+       {letters.substr(0, 79), letters.substr(79, 79), letters.substr(158) + "\u263A", ""}},
+      {"Down moves by one row", binary, "Down", {letters.substr(79, 79), letters.substr(158) + "\u263A", ""}},
+      {"a tab at column 5", "abcde\tX\r\n", "", {"abcde   X", ""}},
+      {"a tab reaching past the line length ends the row", std::string(77, 'a') + "\tY\r\nZ", "F2",
+       {std::string(77, 'a'), "Y", "Z"}},
+      {"a lone CR under CR/LF is a character", "xy\r\nab\rcd\r\nef", "", {"xy", "ab" + cr_glyph + "cd", "ef"}},
+      {"under CR the LF after it starts the next row", "ab\rcd\r\nef", "", {"ab", "cd", lf_glyph + "ef"}},
+      {"CR-only file", "a\rb\r\rc", "", {"a", "b", "", "c"}},
+      {"LF-only file", "a\nb\n\nc\n", "", {"a", "b", "", "c", ""}},
+      {"NUL line feeds", std::string("ab\0cd\0\0ef", 9), "F6 F4", {"ab", "cd", "", "ef"}},
+      {"a line of 300 characters unwrapped", x296 + "yyyy\r\nz", "", {x296.substr(0, 79), "yyyy", "z"}},
+      {"a line of exactly the view's width takes one row", std::string(79, 'w') + "\r\nz", "F2",
+       {std::string(79, 'w'), "z", ""}},
+      {"the last byte is half a CR/LF", "ab\r\ncd\r", "", {"ab", "cd" + cr_glyph, ""}},
+      {"UTF-16 units", std::string("\xFF\xFE" "A\0B\0\r\0\n\0C\0", 12), "", {"?AB", "C", ""}},
+  };
+  for (const RowCase& c : cases) {
+    const HeadlessRun run = text(c.bytes, c.keys);
+    EXPECT_EQ(view_rows_of(run, static_cast<int>(c.rows.size())), c.rows) << c.name;
+  }
+}
+
+TEST_F(TextViewTest, TheLineFeedMenu) {
+  const std::string bytes = "a\r\nb\rc";
+  HeadlessRun run = text(bytes, "F6");
+  bool titled = false;
+  for (const std::string& row : run.rows) titled = titled || row.find("Select \"LineFeed\"") != std::string::npos;
+  EXPECT_TRUE(titled);
+  EXPECT_NE(run.rows[24].find("1CR/LF  2CR     3LF     4NULL"), std::string::npos);
+
+  const std::vector<RowCase> cases = {
+      {"Esc keeps CR/LF", bytes, "F6 Esc", {"a", "b" + cr_glyph + "c"}},
+      {"F3 takes LF", bytes, "F6 F3", {"a" + cr_glyph, "b" + cr_glyph + "c"}},
+      {"Enter takes the selected CR", bytes, "F6 Down Enter", {"a", lf_glyph + "b", "c"}},
+  };
+  for (const RowCase& c : cases) {
+    run = text(c.bytes, c.keys);
+    EXPECT_EQ(view_rows_of(run, static_cast<int>(c.rows.size())), c.rows) << c.name;
+  }
+}
+
+TEST_F(TextViewTest, TheEndOfTheFileRefusesDownAndPgDn) {
+  HeadlessRun run = text("one\r\ntwo\r\n", "PgDn");
+  EXPECT_EQ(view_rows_of(run, 3), (std::vector<std::string>{"one", "two", ""}));
+  EXPECT_EQ(run.beeps, 1);
+  run = text("one\r\n", "Down");
+  EXPECT_EQ(view_rows_of(run, 2), (std::vector<std::string>{"one", ""}));
+  EXPECT_EQ(run.beeps, 1);
+  run = text("one\r\ntwo", "Down");
+  EXPECT_EQ(view_row(run, 1), "two");
+  EXPECT_EQ(run.beeps, 0);
+}
+
+// A file of lines of many lengths: empty, short, one short of the width, the width, longer
+// than a row, longer than an unwrapped line, with tabs.
+std::string mixed_lines() {
+  constexpr int lengths[] = {0, 1, 5, 40, 78, 79, 80, 81, 150, 296, 300, 600, 12, 0, 0, 33};
+  std::string text;
+  for (int i = 0; i < 160; ++i) {
+    const int length = lengths[(i * 7) % std::size(lengths)];
+    text += (i % 5 == 0 ? "\t" : "") + alphabet_run(static_cast<std::size_t>(length), static_cast<std::size_t>(i)) + "\r\n";
+  }
+  return text + "last";
+}
+
+TEST_F(TextViewTest, PagingBackRetracesThePagesPagedForward) {
+  const std::string bytes = mixed_lines();
+  for (const char* wrap : {"", "F2 "}) {
+    for (int pages = 0; pages < 6; ++pages) {
+      const std::string forward = wrap + repeated("PgDn", pages);
+      const std::vector<std::string> expected = page_of(text(bytes, forward));
+      EXPECT_EQ(page_of(text(bytes, forward + "PgDn PgUp")), expected) << wrap << pages;
+      EXPECT_EQ(page_of(text(bytes, forward + "Down Down Down Up Up Up")), expected) << wrap << pages;
+      if (pages > 0) {
+        EXPECT_EQ(page_of(text(bytes, forward + "PgUp PgDn")), expected) << wrap << pages;
+      }
+    }
+  }
+}
+
+TEST_F(TextViewTest, CtrlEndShowsTheLastPageEndingWithTheLastLine) {
+  const std::string bytes = mixed_lines();
+  for (const char* wrap : {"", "F2 "}) {
+    const HeadlessRun run = text(bytes, std::string(wrap) + "Ctrl-End");
+    EXPECT_EQ(view_row(run, 23), "last") << wrap;
+    EXPECT_EQ(page_of(text(bytes, std::string(wrap) + "Ctrl-End PgUp PgDn")), page_of(run)) << wrap;
+    EXPECT_EQ(text(bytes, std::string(wrap) + "Ctrl-End PgDn").beeps, 1) << wrap;
+  }
+  EXPECT_EQ(view_row(text("", "Ctrl-End"), 1), "") << "an empty file";
+}
+
+TEST_F(TextViewTest, HorizontalScrollingStaysWithinTheLine) {
+  const std::string line = alphabet_run(300);
+  const std::string bytes = line + "\r\nshort\r\n";
+  const int widest = 296 - 79;
+  struct ScrollCase {
+    const char* keys;
+    int column;
+  };
+  const ScrollCase cases[] = {
+      {"Left", 0},
+      {"Right Right", 2},
+      {"Ctrl-Right", 20},
+      {"Ctrl-Right Left Ctrl-Left", 0},
+      {"End", widest},
+      {"End Right", widest},
+      {"End Ctrl-Right", widest},
+      {"End Home", 0},
+  };
+  for (const ScrollCase& c : cases) {
+    const HeadlessRun run = text(bytes, c.keys);
+    EXPECT_EQ(view_row(run, 1), line.substr(static_cast<std::size_t>(c.column), 79)) << c.keys;
+    EXPECT_NE(run.rows[0].find(" " + std::to_string(c.column) + " "), std::string::npos) << c.keys;
+  }
+  EXPECT_EQ(view_row(text(bytes, repeated("Ctrl-Right", 12)), 1), line.substr(widest, 79));
+  EXPECT_EQ(view_row(text("short\r\n", "Right End"), 1), "short") << "nothing beyond the width to show";
+  EXPECT_EQ(view_row(text(bytes, "F2 Right End"), 1), line.substr(0, 79)) << "wrapped lines do not scroll";
+}
+
+TEST_F(TextViewTest, CtrlLeftAndRightMoveWrappedTextByAUnit) {
+  const std::string bytes = alphabet_run(100);
+  EXPECT_EQ(view_row(text(bytes, "F2 Ctrl-Left Ctrl-Left"), 1), bytes.substr(2, 79));
+  EXPECT_EQ(view_row(text(bytes, "F2 Ctrl-Left Ctrl-Left Ctrl-Right"), 1), bytes.substr(1, 79));
+  const HeadlessRun run = text(bytes, "F2 Ctrl-Right");
+  EXPECT_EQ(view_row(run, 1), bytes.substr(0, 79));
+  EXPECT_EQ(current_file().top_offset, 0u);
+  EXPECT_EQ(view_row(text("ab", "F2 Ctrl-Left Ctrl-Left"), 1), "b") << "not past the last byte";
+}
+
+TEST_F(TextViewTest, PassingThroughWithEnterKeepsTheCursor) {
+  // Hex view with the cursor on 'e', through Decode to the Text view (its top on the line's
+  // start) and straight on with Enter to the Hex view.
+  const std::string to_text = "Enter " + repeated("Right", 6) + "Enter Enter ";
+  text("abc\r\ndefgh", to_text + "Enter");
+  EXPECT_EQ(current_file().mode, 2u);
+  EXPECT_EQ(current_file().cursor_offset, 6u);
+  text("abc\r\ndefgh", to_text + "Up Down Enter");
+  EXPECT_EQ(current_file().mode, 2u);
+  EXPECT_EQ(current_file().cursor_offset, 5u) << "a key in the Text view makes its top the cursor";
+}
+
+}  // namespace
+}  // namespace vorn

@@ -16,6 +16,7 @@
 #include "file/file_context.h"
 #include "file/file_hooks.h"
 #include "nav/jump_labels.h"
+#include "nav/goto_command.h"
 #include "nav/goto_value_menu.h"
 #include "nav/jump_stack.h"
 #include "nav/offsets_table.h"
@@ -43,6 +44,11 @@ int show_cursor_in(int mode, int chosen_mode) {
   if (chosen_mode <= 0) return mode;
   show_offset(chosen_mode, current_file().cursor_offset);
   return chosen_mode;
+}
+
+int goto_command_key(int mode) {
+  if (goto_command()) show_offset(mode, current_file().cursor_offset);
+  return mode;
 }
 
 int offsets_table_command(int mode) { return show_cursor_in(mode, offsets_table(mode)); }
@@ -140,7 +146,7 @@ int clear_bookmarks_command(int mode) {
 
 constexpr std::array common_keys = {
     CommonKey{key::f1, not_available},         // help
-    CommonKey{key::f5, not_available},         // go-to
+    CommonKey{key::f5, goto_command_key},
     CommonKey{key::f8, not_available},         // header view
     CommonKey{key::f9, not_available},         // file browser
     CommonKey{key::f12, not_available},        // names menu

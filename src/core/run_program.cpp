@@ -11,12 +11,15 @@
 #include "core/offset_text.h"
 #include "core/program_state.h"
 #include "core/recovery.h"
+#include "disasm/decode_view.h"
 #include "file/buffer_window.h"
 #include "file/device_errors.h"
 #include "file/file_context.h"
 #include "file/file_hooks.h"
+#include "nav/calculator.h"
 #include "nav/jump_stack.h"
 #include "nav/offsets_table.h"
+#include "ui/input_history.h"
 #include "ui/keybar.h"
 #include "ui/list_window.h"
 #include "ui/messages.h"
@@ -45,6 +48,8 @@ void reset_records() {
   reset_progress();
   clear_quick_search();
   reset_offsets_table();
+  reset_calculator();
+  reset_histories();
 }
 
 namespace {
@@ -71,9 +76,11 @@ void install_hooks() {
   status_hooks.open_file = facts_of_open_file;
   status_hooks.hex64_text = hex64_text;
   install_common_commands();
+  install_calculator();
   file_hooks.push_position = push_position;
   file_hooks.reset_navigation = forget_navigation;
   install_hex_view();
+  install_decode_view();
   install_text_view();
 }
 

@@ -19,7 +19,9 @@
 #include "nav/goto_command.h"
 #include "nav/goto_value_menu.h"
 #include "nav/jump_stack.h"
+#include "nav/offset_base_window.h"
 #include "nav/offsets_table.h"
+#include "ui/help_viewer.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
 
@@ -48,6 +50,11 @@ int show_cursor_in(int mode, int chosen_mode) {
 
 int goto_command_key(int mode) {
   if (goto_command()) show_offset(mode, current_file().cursor_offset);
+  return mode;
+}
+
+int offset_base_command(int mode) {
+  offset_base_window();
   return mode;
 }
 
@@ -144,8 +151,16 @@ int clear_bookmarks_command(int mode) {
   return mode;
 }
 
+// The help section of the view whose key is being dispatched.
+std::string_view view_help_section;
+
+int view_help(int mode) {
+  show_help(view_help_section);
+  return mode;
+}
+
 constexpr std::array common_keys = {
-    CommonKey{key::f1, not_available},         // help
+    CommonKey{key::f1, view_help},
     CommonKey{key::f5, goto_command_key},
     CommonKey{key::f8, not_available},         // header view
     CommonKey{key::f9, not_available},         // file browser
@@ -156,7 +171,7 @@ constexpr std::array common_keys = {
     CommonKey{key::backspace, pop_position},
     CommonKey{key::ctrl_ins, forget_positions},
     CommonKey{key::ctrl_f4, reread},
-    CommonKey{key::ctrl_f5, not_available},  // offset base
+    CommonKey{key::ctrl_f5, offset_base_command},
     CommonKey{key::ctrl_f7, next_different},
     CommonKey{key::ctrl_home, file_start},
     CommonKey{key::ctrl_end, file_end},
@@ -196,7 +211,8 @@ int other_key(int mode, std::uint16_t code) {
 
 }  // namespace
 
-int dispatch_common_key(int mode, std::uint16_t code, std::string_view) {
+int dispatch_common_key(int mode, std::uint16_t code, std::string_view help_section) {
+  view_help_section = help_section;
   const int switched = mode_switch_key(code, mode);
   if (switched >= 0) return switched;
   if (code >= key::alt_1 && code <= key::alt_8) {

@@ -25,17 +25,17 @@ namespace {
 // A system clipboard tool: its fixed argument vector and the environment variable that names
 // the display it needs (without a display the tool could only fail).
 struct ClipboardTool {
-  std::array<const char*, 4> argv;  // nullptr-terminated
+  std::array<const char*, 5> argv;  // ended by nullptr
   const char* display_variable;
 };
 
 constexpr std::array copy_tools = {
-    ClipboardTool{{"wl-copy", nullptr, nullptr, nullptr}, "WAYLAND_DISPLAY"},
-    ClipboardTool{{"xclip", "-selection", "clipboard", nullptr}, "DISPLAY"},
-    ClipboardTool{{"xsel", "--clipboard", "--input", nullptr}, "DISPLAY"},
+    ClipboardTool{{"wl-copy"}, "WAYLAND_DISPLAY"},
+    ClipboardTool{{"xclip", "-selection", "clipboard"}, "DISPLAY"},
+    ClipboardTool{{"xsel", "--clipboard", "--input"}, "DISPLAY"},
 };
 constexpr std::array paste_tools = {
-    ClipboardTool{{"wl-paste", "--no-newline", nullptr, nullptr}, "WAYLAND_DISPLAY"},
+    ClipboardTool{{"wl-paste", "--no-newline"}, "WAYLAND_DISPLAY"},
     ClipboardTool{{"xclip", "-selection", "clipboard", "-o"}, "DISPLAY"},
 };
 
@@ -139,7 +139,7 @@ std::optional<std::string> run_tool(const std::string& program, const ClipboardT
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::array<char*, 4> argv{};
+  std::array<char*, 5> argv{};
   for (std::size_t i = 0; i < tool.argv.size(); ++i) argv[i] = const_cast<char*>(tool.argv[i]);
   pid_t child = -1;
   const IgnoredSigpipe no_sigpipe;

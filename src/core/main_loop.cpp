@@ -5,6 +5,7 @@
 #include "core/program_state.h"
 #include "core/recovery.h"
 #include "core/unbuilt_view.h"
+#include "disasm/decode_view.h"
 #include "file/file_context.h"
 #include "views/hex_view.h"
 #include "views/text_view.h"
@@ -23,7 +24,7 @@ int call_mode(int mode) {
 
 }  // namespace
 
-const std::array<ModeFunction, 4> mode_table = {error_mode, text_view, hex_view, unbuilt_view};
+const std::array<ModeFunction, 4> mode_table = {error_mode, text_view, hex_view, decode_view};
 
 void start_file() {
   if (file_ring.count == 0) throw FatalJump{program.recovery_code};

@@ -5,6 +5,7 @@
 
 #include "console/key_codes.h"
 #include "ui/keybar.h"
+#include "ui/keybar_labels.h"
 #include "ui/list_window.h"
 
 namespace vorn {
@@ -13,7 +14,8 @@ namespace {
 constexpr std::array<std::string_view, 3> mode_items = {"        Text", "        Hex", "        Decode"};
 constexpr std::array<std::uint16_t, 4> mode_menu_keys = {key::f1, key::f2, key::f3, key::f4};
 // F1 Text, F2 Hex, F3 Decode, F4 Next.
-constexpr Keybar mode_menu_bar = compact_bar({19, 20, 21, 23, 0, 0, 0, 0, 0, 0, 0, 0});
+constexpr Keybar mode_menu_bar = compact_bar(
+    {label_number("Text"), label_number("Hex"), label_number("Decode"), label_number("Next"), 0, 0, 0, 0, 0, 0, 0, 0});
 constexpr int mode_menu_width = 21;
 
 int mode_of_end_key(std::uint16_t key, int mode) {

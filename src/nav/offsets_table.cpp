@@ -10,6 +10,9 @@
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "nav/goto_target.h"
+#include "ui/help_viewer.h"
+#include "ui/keybar.h"
+#include "ui/keybar_labels.h"
 #include "ui/list_window.h"
 #include "ui/messages.h"
 
@@ -84,6 +87,9 @@ int table_key(std::uint16_t key, int, int) {
       table.alignment = (table.alignment + 1) % table.element_size;
       lay_out(*running_list);
       return list_keep_running;
+    case key::f1:
+      show_help("OffsetsTable");
+      return list_keep_running;
     case key::ctrl_enter: return go_and_switch;
     case key::backspace: return back_to_element;
     default:
@@ -91,6 +97,9 @@ int table_key(std::uint16_t key, int, int) {
       return list_keep_running;
   }
 }
+
+// F1 Help.
+constexpr Keybar table_bar = compact_bar({label_number("Help"), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
 constexpr std::array<std::uint16_t, 6> table_keys = {key::tab, key::left, key::right, key::ctrl_enter,
                                                       key::backspace, key::f1};
@@ -108,6 +117,7 @@ int offsets_table(int mode) {
   list.callback_keys = table_keys;
   list.key_callback = table_key;
   list.item_callback = element_text;
+  list.keybar = &table_bar;
   running_list = &list;
   lay_out(list);
   const int result = run_menu(list);

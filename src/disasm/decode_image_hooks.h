@@ -1,0 +1,25 @@
+// What the Decode view asks of the executable-image model and of the names: each installs its
+// part at start-up. Until then every file is plain code without an image or operand names.
+#pragma once
+
+#include <cstdint>
+
+#include "disasm/instruction_text.h"
+
+namespace vorn {
+
+struct DecodeImageHooks {
+  // The instruction width of the file's region at an offset: 32 inside a PE image, 16 inside an
+  // MZ program, 0 where the file has no such region (the automatic width then stays as it is).
+  int (*width_at)(std::uint64_t offset) = nullptr;
+  // True for a PE image of the i386: its returns get the separator.
+  bool (*i386_image)() = nullptr;
+  // The file offset of an image address; false when it maps to none.
+  bool (*offset_of_address)(std::uint64_t address, std::uint64_t& offset) = nullptr;
+  // The operand annotator of 32-bit code in an image; used only while the width is 32.
+  int (*annotate_operand)(const Instruction& instruction, const Operand& operand, InstructionText& out) = nullptr;
+};
+
+extern DecodeImageHooks decode_image_hooks;
+
+}  // namespace vorn

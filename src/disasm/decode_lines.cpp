@@ -1,0 +1,179 @@
+#include "disasm/decode_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/annotation_hooks.h"
+#include "core/file_ring.h"
+#include "core/offset_text.h"
+#include "core/settings.h"
+#include "disasm/decode_image_hooks.h"
+#include "disasm/decode_options.h"
+#include "disasm/decoder.h"
+#include "disasm/instruction_text.h"
+#include "file/buffer_window.h"
+#include "file/file_context.h"
+#include "nav/jump_labels.h"
+#include "views/block.h"
+
+namespace vorn {
+
+DecodeLineTable decode_line_table;
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+constexpr std::size_t comment_limit = 64;
+constexpr int code_kind = 3;  // a jump label that opens the Decode view
+
+// The offset of the instruction being written, for the markers of its jump labels.
+std::uint64_t line_offset = 0;
+
+// Copies the instruction bytes at `offset` (zeros past the end of the file) and returns how
+// many of them the file has.
+std::uint32_t fetch_bytes(std::uint64_t offset, std::span<std::uint8_t, instruction_buffer_size> bytes) {
+  std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+  const std::uint64_t size = file_context.file_size;
+  if (offset >= size) return 0;
+  const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes.size(), size - offset));
+  const FileState& state = current_file();
+  if (offset < state.buffer_start || offset + wanted > state.buffer_end) {
+    // Enough for a page and for backing up a page before it.
+    ensure_visible(offset, static_cast<std::uint32_t>((max_bytes_width * view_rows) + instruction_buffer_size));
+  }
+  if (offset < state.buffer_start || offset >= state.buffer_end) return 0;
+  const auto held = static_cast<std::uint32_t>(std::min<std::uint64_t>(wanted, state.buffer_end - offset));
+  std::memcpy(bytes.data(), byte_at(offset), held);
+  return held;
+}
+
+// A jump or call target: its digits, then the marker of its label.
+void format_target(std::uint64_t value, bool address_display, TextLine& out) {
+  write_plain_address(value, address_display, out);
+  std::uint64_t target = value;
+  if (address_display &&
+      (decode_image_hooks.offset_of_address == nullptr || !decode_image_hooks.offset_of_address(value, target))) {
+    return;
+  }
+  const JumpMarker marker = add_jump_label(code_kind, target, line_offset);
+  out.append(std::string_view(marker.text.data(), marker.length));
+}
+
+// While instruction starts are only being looked for, immediates get no characters.
+void immediate_written(std::uint64_t value, int size, InstructionText& out) {
+  if (!jump_labels_frozen) append_immediate_characters(value, size, out);
+}
+
+bool is_return(const Instruction& instruction) {
+  if (instruction.map != map_selector::one_byte) return false;
+  switch (instruction.opcode) {
+    case 0xC2: case 0xC3: case 0xCA: case 0xCB: case 0xCF: return true;
+    default: return false;
+  }
+}
+
+void append_comment(std::string_view comment, TextLine& out) {
+  out.append(" ;");
+  out.append(comment.substr(0, comment_limit));
+}
+
+// The user's comment of the offset, or the separator after a return of an i386 image.
+void append_line_comment(std::uint64_t offset, const Instruction& instruction, TextLine& out) {
+  if (const char* comment = comment_at(offset)) {
+    append_comment(comment, out);
+  } else if (decode_image_hooks.i386_image != nullptr && decode_image_hooks.i386_image() &&
+             !settings.return_separator.empty() && is_return(instruction)) {
+    append_comment(settings.return_separator, out);
+  }
+}
+
+std::uint8_t byte_colour(std::uint64_t offset) {
+  if (offset == current_file().cursor_offset) return palette_colour(palette_index::view_cursor);
+  if (in_block(offset)) return palette_colour(palette_index::hex_block);
+  if (is_fixup_byte(offset)) return palette_colour(palette_index::fixup_bytes);
+  return palette_colour(palette_index::view_text);
+}
+
+void put_bytes(DecodeLine& line, std::uint64_t offset, std::span<const std::uint8_t> bytes, int column) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int at = column + 2 * static_cast<int>(i);
+    line.put(at, hex_digits[bytes[i] >> 4]);
+    line.put(at + 1, hex_digits[bytes[i] & 0xF]);
+    const std::uint8_t colour = byte_colour(offset + i);
+    for (int cell = at; cell < at + 2 && cell < view_width; ++cell) line.attrs[static_cast<std::size_t>(cell)] = colour;
+  }
+}
+
+std::uint64_t instruction_address(std::uint64_t offset, std::uint32_t options) {
+  std::uint64_t address = offset;
+  if ((options & decode_option::address_display) != 0 && image_address_hooks.image_address != nullptr) {
+    image_address_hooks.image_address(offset, address);
+  }
+  return address;
+}
+
+}  // namespace
+
+DecodeColumns decode_columns() {
+  const int width = offset_column_width();
+  return DecodeColumns{width, width + 2, width + 4, width + 5 + 2 * decode_options.bytes_width};
+}
+
+void DecodeLine::clear(std::uint8_t attr) {
+  chars.fill(' ');
+  attrs.fill(attr);
+  length = 0;
+}
+
+void DecodeLine::put(int column, char character) {
+  if (column < 0 || column >= view_width) return;
+  chars[static_cast<std::size_t>(column)] = character;
+  length = std::max(length, column + 1);
+}
+
+int DecodeLine::put_text(int column, std::string_view text) {
+  for (char character : text) put(column++, character);
+  return column;
+}
+
+int decode_at(std::uint64_t offset, DecodeLine* line, bool with_bytes) {
+  std::array<std::uint8_t, instruction_buffer_size> bytes;
+  const std::uint32_t held = fetch_bytes(offset, bytes);
+  const std::uint32_t options = decoder_option_bits();
+  const int bits = current_file().decode_bits == 32 ? 32 : 16;
+  TextHooks hooks{bits == 32 ? decode_image_hooks.annotate_operand : nullptr, write_plain_number, format_target,
+                  immediate_written};
+  Instruction instruction;
+  const int length = decode_instruction(bytes, bits, instruction_address(offset, options), options,
+                                        line != nullptr ? &hooks : nullptr, instruction);
+  if (line == nullptr) return length;
+
+  static InstructionText out;
+  out.annotations.clear();
+  line_offset = offset;
+  format_instruction(instruction, out);
+  append_line_comment(offset, instruction, out.annotations);
+  const DecodeColumns columns = decode_columns();
+  line->put_text(line->put_text(columns.text, out.text.view()), out.annotations.view());
+  if (with_bytes) {
+    const auto shown = std::min<std::size_t>({static_cast<std::size_t>(length), held,
+                                              static_cast<std::size_t>(decode_options.bytes_width)});
+    put_bytes(*line, offset, std::span(bytes.data(), shown), columns.bytes);
+  }
+  return length;
+}
+
+std::uint64_t DecodeLineTable::end_of(int index) const {
+  return index + 1 < count ? starts[static_cast<std::size_t>(index + 1)] : page_end;
+}
+
+int DecodeLineTable::line_of(std::uint64_t offset) const {
+  for (int i = count - 1; i >= 0; --i) {
+    const std::uint64_t start = starts[static_cast<std::size_t>(i)];
+    if (start > offset) continue;
+    return offset < end_of(i) || offset == start ? i : -1;
+  }
+  return -1;
+}
+
+}  // namespace vorn

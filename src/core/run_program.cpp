@@ -19,6 +19,7 @@
 #include "nav/calculator.h"
 #include "nav/jump_stack.h"
 #include "nav/offsets_table.h"
+#include "ui/help_viewer.h"
 #include "ui/input_history.h"
 #include "ui/keybar.h"
 #include "ui/list_window.h"
@@ -50,6 +51,7 @@ void reset_records() {
   reset_offsets_table();
   reset_calculator();
   reset_histories();
+  reset_help();
 }
 
 namespace {
@@ -90,6 +92,7 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
   install_hooks();
   reset_view_bars();
   set_up_file_list(command_line);
+  locate_help_file();
   redraw_status_line();
   draw_key_numbers();
 }

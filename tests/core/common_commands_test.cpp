@@ -78,6 +78,13 @@ TEST_F(CommonCommandsTest, KeysWithoutACommandBeepAndZeroGoesToDecode) {
   EXPECT_EQ(current_file().mode, 3u) << "the empty jump stack beeps and Decode follows";
 }
 
+TEST_F(CommonCommandsTest, F1ShowsTheHelpOfTheView) {
+  const HeadlessRun run = run_headless({file()}, "Enter F1");
+  bool shown = false;
+  for (const std::string& row : run.rows) shown = shown || row.find("[Hex]") != std::string::npos;
+  EXPECT_TRUE(shown) << "the help file beside the program has a Hex section";
+}
+
 TEST_F(CommonCommandsTest, InsTogglesTheInsertFlag) {
   const HeadlessRun run = run_headless({file()}, "Enter Ins");
   EXPECT_NE(run.rows.at(0).find("FRI "), std::string::npos);

@@ -23,6 +23,7 @@ function(vorn_test name)
   add_executable(vorn_tests_${name} ${sources})
   target_link_libraries(vorn_tests_${name} PRIVATE ${ARG_LIBS} vorn_test_support GTest::gtest GTest::gtest_main
                         GTest::gmock)
+  add_dependencies(vorn_tests_${name} vorn_data)
   add_test(NAME ${name} COMMAND vorn_tests_${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "VORN_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -1,6 +1,7 @@
 #include "views/text_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "console/screen.h"
@@ -118,17 +119,21 @@ std::uint64_t lay_out_row(const TextScan& scan, std::uint64_t offset, TextRow* r
 constexpr int line_start_reach = 16;
 
 // The start of the line that holds the unit before `end`, when it lies within `reach` units and
-// inside the window.
+// inside the window. Bytes are searched for the line feed's last code a block at a time.
 std::optional<std::uint64_t> line_start_before(const TextScan& scan, std::uint64_t end, std::uint64_t reach) {
+  const std::uint64_t lowest = std::max(scan.window_start, end - std::min(end, reach * scan.unit));
   std::uint64_t at = end;
-  for (std::uint64_t steps = 0; steps <= reach; ++steps) {
-    if (at == 0 || (scan.unit_at(at - scan.unit) == scan.line_feed.last && scan.line_feed_ends_before(at))) {
-      return at;
+  for (;;) {
+    if (at == 0 || scan.line_feed_ends_before(at)) return at;
+    if (at < lowest + scan.unit) return std::nullopt;
+    if (scan.unit == 1) {
+      const std::uint8_t* from = scan.window + (lowest - scan.window_start);
+      const auto* found = static_cast<const std::uint8_t*>(memrchr(from, scan.line_feed.last, at - 1 - lowest));
+      at = found == nullptr ? lowest : lowest + static_cast<std::uint64_t>(found - from) + 1;
+    } else {
+      at -= scan.unit;
     }
-    if (at < scan.window_start + scan.unit) return std::nullopt;
-    at -= scan.unit;
   }
-  return std::nullopt;
 }
 
 // The last row, laid out from the line start `line`, that starts before `end`.

@@ -18,6 +18,7 @@
 #include "ui/view_bars.h"
 #include "views/line_feed_menu.h"
 #include "views/text_columns.h"
+#include "views/text_movement.h"
 #include "views/text_page.h"
 #include "views/text_rows.h"
 
@@ -26,29 +27,12 @@ namespace {
 
 bool wrapped() { return current_file().wrap != 0; }
 
-void row_up_key() { current_file().top_offset = row_up(current_file().top_offset); }
-
-void row_down_key() {
-  if (text_page.next_row_offset < file_context.file_size) {
-    current_file().top_offset = text_page.next_row_offset;
-  } else {
-    error_beep();
-  }
+void refuse_unless(bool moved) {
+  if (!moved) error_beep();
 }
 
-void page_up_key() {
-  FileState& state = current_file();
-  for (int row = 0; row < view_rows && state.top_offset != 0; ++row) state.top_offset = row_up(state.top_offset);
-}
-
-void page_down_key() {
-  FileState& state = current_file();
-  if (state.page_end < file_context.file_size) {
-    state.top_offset = state.page_end;
-  } else {
-    error_beep();
-  }
-}
+void row_down_key() { refuse_unless(move_text_row_down()); }
+void page_down_key() { refuse_unless(move_text_page_down()); }
 
 void home_key() { set_text_column(0); }
 void left_key() { set_text_column(text_column() - 1); }
@@ -95,9 +79,9 @@ struct TextKey {
 };
 
 constexpr std::array text_keys = {
-    TextKey{key::up, row_up_key},         TextKey{key::ctrl_pgup, row_up_key},
+    TextKey{key::up, move_text_row_up},   TextKey{key::ctrl_pgup, move_text_row_up},
     TextKey{key::down, row_down_key},     TextKey{key::ctrl_pgdn, row_down_key},
-    TextKey{key::pgup, page_up_key},      TextKey{key::pgdn, page_down_key},
+    TextKey{key::pgup, move_text_page_up},      TextKey{key::pgdn, page_down_key},
     TextKey{key::home, home_key},         TextKey{key::left, left_key},
     TextKey{key::right, right_key},       TextKey{key::end, end_key},
     TextKey{key::ctrl_left, text_left_key}, TextKey{key::ctrl_right, text_right_key},

@@ -90,8 +90,10 @@ void byte_right() {
   if (next >= lines().page_end) scroll_down_one_line();
 }
 
+// At offset 0 nothing moves, the cursor neither.
 void page_up() {
   FileState& state = current_file();
+  if (state.top_offset == 0) return;
   state.top_offset = back_up(state.top_offset, view_rows);
   draw_decode_page();
   state.cursor_offset = last_line_start();

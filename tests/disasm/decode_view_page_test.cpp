@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/file_ring.h"
+#include "headless_run.h"
+#include "temp_files.h"
+
+namespace vorn {
+namespace {
+
+using testing::HeadlessRun;
+using testing::run_headless;
+
+// A row without the position bar's cell in column 0 (one UTF-8 character of 3 bytes).
+std::string view_row(const HeadlessRun& run, int row) {
+  const std::string& text = run.rows.at(static_cast<std::size_t>(row));
+  return text.size() > 3 ? text.substr(3) : std::string{};
+}
+
+// The attributes of `count` screen cells from `column` as letters: . normal, n number,
+// M memory, N name, r register, q quoted characters, R ret, l label, c cursor.
+std::string colours(const HeadlessRun& run, int row, int column, int count) {
+  const std::string& hex = run.attributes.at(static_cast<std::size_t>(row));
+  std::string letters;
+  for (int i = column; i < column + count; ++i) {
+    const std::string attribute = hex.substr(static_cast<std::size_t>(2 * i), 2);
+    const char* names[][2] = {{"1B", "."}, {"1A", "n"}, {"1D", "M"}, {"1E", "N"}, {"17", "r"},
+                              {"1F", "q"}, {"13", "R"}, {"16", "l"}, {"71", "c"}};
+    char letter = '?';
+    for (const auto& name : names) {
+      if (attribute == name[0]) letter = name[1][0];
+    }
+    letters += letter;
+  }
+  return letters;
+}
+
+// Screen column of the instruction text with the full bytes column: 1 + 8 + 5 + 30.
+constexpr int text_column = 44;
+
+class DecodeViewTest : public ::testing::Test {
+ protected:
+  // Opens `bytes` and switches to the Decode view (new files open as Text).
+  HeadlessRun decode(const std::vector<std::uint8_t>& bytes, std::string_view keys = "",
+                     ConsoleSize size = {80, 25}) {
+    const std::string file = dir.write("code", bytes);
+    return run_headless({file}, "Enter Enter " + std::string(keys), size);
+  }
+  testing::TempDir dir;
+};
+
+const std::vector<std::uint8_t> code16 = {
+    0xB8, 0x34, 0x12,  // mov ax,01234
+    0x8B, 0x46, 0xFC,  // mov ax,[bp][-4]
+    0x26, 0x89, 0x07,  // mov es:[bx],ax
+    0xE8, 0x02, 0x00,  // call 0000000E
+    0xEB, 0xFE,        // jmps 0000000C
+    0xC3,              // ret
+    0xF3, 0xA4,        // rep movsb
+};
+
+TEST_F(DecodeViewTest, ASixteenBitPage) {
+  const HeadlessRun run = decode(code16);
+  const std::vector<std::string> lines = {
+      "  00000000: B83412                         mov         ax,01234 ;'.4'",
+      "  00000003: 8B46FC                         mov         ax,[bp][-4]",
+      "  00000006: 268907                         mov         es:[bx],ax",
+      "  00000009: E80200                         call        0000000E --\u21931",
+      "  0000000C: EBFE                           jmps        0000000C --\u21912          2",
+      "  0000000E: C3                             ret                                1",
+      "  0000000F: F3A4                           rep movsb",
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(view_row(run, static_cast<int>(1 + i)), lines[i]);
+  EXPECT_EQ(view_row(run, 8), "");
+  EXPECT_NE(run.rows[0].find("a16"), std::string::npos) << "automatic width, 16 bits";
+
+  EXPECT_EQ(colours(run, 1, 12, 8), ".cc.....") << "the cursor on the first byte only";
+  EXPECT_EQ(colours(run, 1, text_column, 26), "............rr.nnnnn..qqqq");
+  EXPECT_EQ(colours(run, 2, text_column, 23), "............rr.MMMMMMMM");
+  EXPECT_EQ(colours(run, 3, text_column, 22), "............MMMMMMM.rr");
+  EXPECT_EQ(colours(run, 4, text_column, 25), "............nnnnnnnn....l");
+  EXPECT_EQ(colours(run, 6, text_column, 3), "RRR");
+}
+
+const std::vector<std::uint8_t> code32 = {
+    0x55,                          // push ebp
+    0x8B, 0x45, 0xFC,              // mov eax,[ebp][-4]
+    0xC6, 0x00, 0x05,              // mov b,[eax],5
+    0xB8, 0x44, 0x43, 0x42, 0x41,  // mov eax,041424344 ;'ABCD'
+    0x0F, 0x20, 0xC8,              // mov eax,CR1
+    0x8B, 0x04, 0xB3,              // mov eax,[ebx][esi]*4
+    0xE8, 0x00, 0x00, 0x00, 0x00,  // call 00000017
+    0xC2, 0x08, 0x00,              // retn 8
+};
+
+TEST_F(DecodeViewTest, AThirtyTwoBitPage) {
+  const HeadlessRun run = decode(code32, "Ctrl-F1");
+  const std::vector<std::string> lines = {
+      "  00000000: 55                             push        ebp",
+      "  00000001: 8B45FC                         mov         eax,[ebp][-4]",
+      "  00000004: C60005                         mov         b,[eax],5",
+      "  00000007: B844434241                     mov         eax,041424344 ;'ABCD'",
+      "  0000000C: 0F20C8                         mov         eax,CR1",
+      "  0000000F: 8B04B3                         mov         eax,[ebx][esi]*4",
+      "  00000012: E800000000                     call        00000017 --\u21931",
+      "  00000017: C20800                         ret         8                      1",
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(view_row(run, static_cast<int>(1 + i)), lines[i]);
+  EXPECT_NE(run.rows[0].find(" 32"), std::string::npos) << "Ctrl-F1 switched the automatic width off";
+  EXPECT_EQ(colours(run, 2, text_column, 25), "............rrr.MMMMMMMMM");
+  EXPECT_EQ(colours(run, 3, text_column, 21), "............MMMMMMM.n");
+  EXPECT_EQ(colours(run, 4, text_column, 33), "............rrr.nnnnnnnnn..qqqqqq");
+  EXPECT_EQ(colours(run, 5, text_column, 19), "............rrr.rrr");
+  EXPECT_EQ(colours(run, 6, text_column, 28), "............rrr.MMMMMMMMMMMM");
+  EXPECT_EQ(colours(run, 8, text_column, 13), "RRR.........n");
+}
+
+// What the status line's view detail shows after Ctrl-F1 pressed n times in a row.
+TEST_F(DecodeViewTest, EveryFourthCtrlF1SwitchesTheAutomaticWidthOn) {
+  const struct {
+    const char* keys;
+    const char* detail;
+  } cases[] = {
+      {"", "a16"},
+      {"Ctrl-F1", " 32"},
+      {"Ctrl-F1 Ctrl-F1", " 16"},
+      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Ctrl-F1", "a32"},
+      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Down Ctrl-F1", " 16"},
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = decode(code16, c.keys);
+    EXPECT_NE(run.rows[0].find(std::string(c.detail) + "     0000"), std::string::npos) << c.keys << ": " << run.rows[0];
+  }
+}
+
+// The bytes column is 0..15 wide; the instruction text moves with it.
+TEST_F(DecodeViewTest, BytesColumnWidths) {
+  const struct {
+    const char* keys;
+    const char* row;
+  } cases[] = {
+      {"Ctrl-Left", "  00000000: B83412                       mov         ax,01234 ;'.4'"},
+      {"Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left "
+       "Ctrl-Left Ctrl-Left",
+       "  00000000: B834 mov         ax,01234 ;'.4'"},
+      {"Ctrl-Right Ctrl-Right", "  00000000: B8 mov         ax,01234 ;'.4'"},
+      {"Ctrl-Right", "  00000000:  mov         ax,01234 ;'.4'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(view_row(decode(code16, c.keys), 1), c.row) << c.keys;
+}
+
+TEST_F(DecodeViewTest, WithoutBytesTheArrowsScroll) {
+  HeadlessRun run = decode(code16, "Ctrl-Right Down Down Right Left");
+  EXPECT_EQ(view_row(run, 1).substr(0, 11), "  00000006:");
+  EXPECT_EQ(current_file().cursor_offset, 6u);
+  run = decode(code16, "Ctrl-Right Down Down Up");
+  EXPECT_EQ(view_row(run, 1).substr(0, 11), "  00000003:");
+}
+
+TEST_F(DecodeViewTest, TheByteCursorWalksTheShownBytes) {
+  const struct {
+    const char* keys;
+    std::uint64_t cursor;
+  } cases[] = {
+      {"Right Right Right", 3},             // past a line's bytes to the next line
+      {"Down Left", 2},                     // back to the last byte of the line before
+      {"Down Down Up", 3},
+      {"Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left "
+       "Ctrl-Left Ctrl-Left Ctrl-Left Right",
+       3},                                  // one byte shown per line
+      {"Left Up PgUp Ctrl-PgUp", 0},        // nothing above offset 0
+      {"PgDn", 15},                         // the last line of a short file
+      {"PgDn Right Right Right", 16},       // not past the last byte
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = decode(code16, c.keys);
+    EXPECT_EQ(current_file().cursor_offset, c.cursor) << c.keys;
+    EXPECT_EQ(view_row(run, 1).substr(0, 11), "  00000000:") << c.keys;
+  }
+}
+
+// Decoding starts where the top is: "/" at a byte inside an instruction starts the listing
+// there, and backing up from it decodes forward from earlier bytes, which re-synchronises.
+TEST_F(DecodeViewTest, SlashStartsAtTheCursorAndBackingUpResynchronises) {
+  const std::vector<std::uint8_t> bytes = {0xB8, 0x90, 0x90, 0x90, 0x90, 0x40};
+  HeadlessRun run = decode(bytes, "Down Left /");
+  EXPECT_EQ(view_row(run, 1), "  00000002: 909090                         nop");
+  EXPECT_EQ(view_row(run, 2), "  00000005: 40                             inc         ax");
+  run = decode(bytes, "Down Left / Up");
+  EXPECT_EQ(view_row(run, 1), "  00000000: B89090                         mov         ax,09090 ;'..'");
+  EXPECT_EQ(view_row(run, 2), "  00000003: 9090                           nop");
+}
+
+TEST_F(DecodeViewTest, AFileShorterThanOneInstruction) {
+  const HeadlessRun run = decode({0xB8, 0x44});
+  EXPECT_EQ(view_row(run, 1), "  00000000: B844                           mov         ax,00044 ;' D'");
+  EXPECT_EQ(view_row(run, 2), "");
+}
+
+TEST_F(DecodeViewTest, AnEmptyFileShowsTheCursorLineOnly) {
+  const HeadlessRun run = decode({}, "Down PgDn Right Up");
+  EXPECT_EQ(view_row(run, 1), "  00000000:");
+  EXPECT_EQ(view_row(run, 2), "");
+}
+
+TEST_F(DecodeViewTest, PagingThroughRandomBytesKeepsThePageFull) {
+  std::vector<std::uint8_t> bytes(4096);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(seed >> 16);
+  }
+  const HeadlessRun run = decode(bytes, "PgDn PgDn PgDn PgUp Ctrl-End PgUp Ctrl-PgUp Ctrl-PgDn");
+  EXPECT_FALSE(run.ended);
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(view_row(run, row).substr(10, 1), ":") << row;
+}
+
+TEST_F(DecodeViewTest, OffsetsAboveFourGibibytes) {
+  const std::string file = dir.sparse("big", (std::uint64_t{5} << 30) + 3);
+  const HeadlessRun run = run_headless({file}, "Enter Enter Ctrl-End", {100, 30});
+  EXPECT_EQ(view_row(run, 28), "  00000001`40000002: 00                             add         [bx][si],al");
+  EXPECT_EQ(view_row(run, 27), "  00000001`40000000: 0000                           add         [bx][si],al");
+  EXPECT_EQ(current_file().cursor_offset, (std::uint64_t{5} << 30) + 2);
+}
+
+TEST_F(DecodeViewTest, NopRunsAreOneLine) {
+  const HeadlessRun run = decode(std::vector<std::uint8_t>(20, 0x90));
+  EXPECT_EQ(view_row(run, 1), "  00000000: 909090909090909090909090909090 nop");
+  EXPECT_EQ(view_row(run, 2), "  0000000F: 9090909090                     nop");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -121,7 +121,9 @@ void cursor_to_last_row(HexPlace& p, const HexGeometry& g) {
   if (g.size == 0) return;
   const std::uint64_t base = p.top + g.page < g.last() ? p.top + g.page - g.line : g.size;
   p.cursor = g.line_start(base) + p.cursor % g.line;
-  if (p.cursor > g.last()) p.cursor -= g.line;
+  // Past the last byte the cursor goes one line up, or to the last byte when the file has
+  // no line above.
+  if (p.cursor > g.last()) p.cursor = p.cursor >= g.line ? p.cursor - g.line : g.last();
 }
 
 bool move_hex_cursor(HexPlace& place, std::uint16_t key, const HexGeometry& geometry, bool& beep) {

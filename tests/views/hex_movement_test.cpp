@@ -49,6 +49,8 @@ TEST(HexMovement, KeysAtTheStartTheMiddleAndTheEndOfTheFile) {
       {"Ctrl-PgDn from the first row takes the cursor", 1000, {0, 5}, key::ctrl_pgdn, {16, 21}, false},
       {"Ctrl-PgDn at the end acts as Down", 60, {0, 20}, key::ctrl_pgdn, {0, 36}, false},
       {"Every key in an empty file stays at 0", 0, {0, 0}, key::pgdn, {0, 0}, false},
+      {"PgDn one past the end of a one-line file", 1, {0, 1}, key::pgdn, {0, 0}, false},
+      {"PgDn one past the end keeps the column", 16, {0, 16}, key::pgdn, {0, 0}, false},
   };
   for (const MoveCase& c : cases) {
     HexPlace place = c.before;

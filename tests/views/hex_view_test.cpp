@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/file_ring.h"
@@ -11,6 +12,13 @@ namespace {
 
 using testing::HeadlessRun;
 using testing::run_headless;
+
+// The low 32 bits of an offset as 8 upper-case hexadecimal digits, as rows show them at 80 columns.
+std::string testing_hex8(std::uint64_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+  return text;
+}
 
 // A row without the position bar's cell in column 0 (one UTF-8 character of 3 bytes).
 std::string view_row(const HeadlessRun& run, int row) {
@@ -126,6 +134,35 @@ TEST(HexValueDistances, TheChosenValueMovesTheCursorForward) {
   bool refused = false;
   for (const std::string& row : run.rows) refused = refused || row.find("Jump out of file") != std::string::npos;
   EXPECT_TRUE(refused) << "0x10000000 bytes ahead is past the end";
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(HexViewEdges, FilesOfEdgeSizesKeepTheCursorInsideAndTheRowsRight) {
+  testing::TempDir dir;
+  const std::uint64_t sizes[] = {0, 1, 15, 16, 17, 262'144, 262'145, (5ull << 30) + 3};
+  for (const std::uint64_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string file = dir.sparse("f" + std::to_string(size), size);
+    const std::uint64_t last = size == 0 ? 0 : size - 1;
+    testing::run_headless({file}, "Enter Ctrl-End");
+    EXPECT_EQ(current_file().cursor_offset, last);
+    const testing::HeadlessRun end = testing::run_headless({file}, "Enter Ctrl-End End Right Right Down PgDn");
+    EXPECT_LE(current_file().cursor_offset, size);
+    EXPECT_GE(end.beeps, 1) << "Right past the end beeps";
+    const std::uint64_t top = current_file().top_offset;
+    EXPECT_EQ(top % 16, 0u);
+    const std::string first_row = end.rows.at(1).substr(3, 11);
+    EXPECT_EQ(first_row, std::string("  ") + testing_hex8(top) + ":");
+
+    testing::run_headless({file}, "Enter Ctrl-End PgUp PgUp Home Ctrl-Home Up Left");
+    EXPECT_EQ(current_file().cursor_offset, 0u);
+    EXPECT_EQ(current_file().top_offset, 0u);
+  }
 }
 
 }  // namespace

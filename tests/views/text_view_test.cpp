@@ -208,6 +208,16 @@ TEST_F(TextViewTest, HorizontalScrollingStaysWithinTheLine) {
   EXPECT_EQ(view_row(text(bytes, repeated("Ctrl-Right", 12)), 1), line.substr(widest, 79));
   EXPECT_EQ(view_row(text("short\r\n", "Right End"), 1), "short") << "nothing beyond the width to show";
   EXPECT_EQ(view_row(text(bytes, "F2 Right End"), 1), line.substr(0, 79)) << "wrapped lines do not scroll";
+  EXPECT_EQ(text(bytes, "End +Ctrl +Alt").rows[0].substr(3, 5), "218<.") << "the ruler counts from the column shown";
+}
+
+TEST_F(TextViewTest, BlockKeysAreRefused) {
+  for (const char* key : {"*", "[", "]", "Ins", "Alt-Keypad-*"}) {
+    const HeadlessRun run = text("abc\r\n", key);
+    EXPECT_EQ(run.beeps, 1) << key;
+    EXPECT_EQ(view_row(run, 1), "abc") << key;
+    EXPECT_NE(run.rows[0].find("FRO --------"), std::string::npos) << key << ": the ring stays in overwrite";
+  }
 }
 
 TEST_F(TextViewTest, CtrlLeftAndRightMoveWrappedTextByAUnit) {

@@ -105,6 +105,8 @@ void page_up_from_the_end(benchmark::State& state, std::string tail, bool wrap) 
   state.counters["reloads_per_1000_keys"] = keys == 0 ? 0.0 : 1000.0 * static_cast<double>(reloads) / static_cast<double>(keys);
 }
 BENCHMARK_CAPTURE(page_up_from_the_end, text_lines, mixed_lines(text_tail), false)->Unit(benchmark::kMicrosecond);
+// Lines of 15 rows each: every row step lays the line out again from its start.
+BENCHMARK_CAPTURE(page_up_from_the_end, long_lines, lines_of(4400, text_tail * 3), false)->Unit(benchmark::kMicrosecond);
 // Wrapped text without line feeds: every row step looks back as far as it reaches for a line start.
 BENCHMARK_CAPTURE(page_up_from_the_end, no_line_feeds_wrapped, std::string(text_tail * 3, 'z'), true)
     ->Unit(benchmark::kMicrosecond);

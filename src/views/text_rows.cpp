@@ -136,8 +136,25 @@ std::optional<std::uint64_t> line_start_before(const TextScan& scan, std::uint64
   }
 }
 
-// The last row, laid out from the line start `line`, that starts before `end`.
+// Whether an expanded tab lies in [from, end): only then do rows hold fewer units than columns.
+bool expanded_tab_within(const TextScan& scan, std::uint64_t from, std::uint64_t end) {
+  if (!scan.tabs) return false;
+  if (scan.unit == 1) return std::memchr(scan.window + (from - scan.window_start), tab_code, end - from) != nullptr;
+  for (std::uint64_t at = from; at < end; at += scan.unit) {
+    if (scan.unit_at(at) == tab_code) return true;
+  }
+  return false;
+}
+
+// The last row, laid out from the line start `line`, that starts before `end`. Without tabs
+// every full row holds a line length of units, so the row is counted rather than laid out.
 std::uint64_t last_row_before(const TextScan& scan, std::uint64_t line, std::uint64_t end) {
+  if (end <= line) return line;
+  if (!expanded_tab_within(scan, line, end)) {
+    const std::uint64_t row_units = static_cast<std::uint64_t>(text_line_length());
+    const std::uint64_t units = (end - line) / scan.unit;
+    return line + (units - 1) / row_units * row_units * scan.unit;
+  }
   std::uint64_t row = line;
   for (;;) {
     const std::uint64_t next = lay_out_row(scan, row, nullptr);

@@ -132,7 +132,10 @@ TEST_F(TextViewTest, TheLineFeedMenu) {
   }
 }
 
-TEST_F(TextViewTest, TheEndOfTheFileRefusesDownAndPgDn) {
+TEST_F(TextViewTest, TheEdgesOfTheFileStopTheRows) {
+  for (const char* keys : {"Up", "PgUp", "Ctrl-PgUp", "F2 Up"}) {
+    EXPECT_EQ(view_rows_of(text("one\r\ntwo", keys), 2), (std::vector<std::string>{"one", "two"})) << keys;
+  }
   HeadlessRun run = text("one\r\ntwo\r\n", "PgDn");
   EXPECT_EQ(view_rows_of(run, 3), (std::vector<std::string>{"one", "two", ""}));
   EXPECT_EQ(run.beeps, 1);

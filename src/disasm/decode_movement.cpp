@@ -141,12 +141,7 @@ void change_width(int step) {
 void narrower() { change_width(-1); }
 void wider() { change_width(1); }
 
-struct MovementKey {
-  std::uint16_t key;
-  void (*move)();
-};
-
-constexpr std::array<MovementKey, 10> movement_keys = {{
+constexpr std::array<DecodeKeyAction, 10> movement_keys = {{
     {key::up, line_up},
     {key::down, line_down},
     {key::left, byte_left},
@@ -161,13 +156,13 @@ constexpr std::array<MovementKey, 10> movement_keys = {{
 
 }  // namespace
 
-bool move_in_decode_view(std::uint16_t code) {
-  for (const MovementKey& entry : movement_keys) {
-    if (entry.key != code) continue;
-    entry.move();
-    return true;
-  }
-  return false;
+bool run_decode_key(std::span<const DecodeKeyAction> table, std::uint16_t code) {
+  const auto entry = std::ranges::find(table, code, &DecodeKeyAction::key);
+  if (entry == table.end()) return false;
+  entry->action();
+  return true;
 }
+
+bool move_in_decode_view(std::uint16_t code) { return run_decode_key(movement_keys, code); }
 
 }  // namespace vorn

@@ -4,8 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace vorn {
+
+// A key of the view and what it does.
+struct DecodeKeyAction {
+  std::uint16_t key;
+  void (*action)();
+};
+
+// Runs the action of `key` in `table`; false when the table has none.
+bool run_decode_key(std::span<const DecodeKeyAction> table, std::uint16_t key);
 
 // Moves by a movement key; false when the key is not one.
 bool move_in_decode_view(std::uint16_t key);

@@ -56,12 +56,7 @@ void ask_highlight() {
   set_decode_highlight(highlight_text);
 }
 
-struct ViewKey {
-  std::uint16_t key;
-  void (*action)();
-};
-
-constexpr std::array<ViewKey, 6> view_keys = {{
+constexpr std::array<DecodeKeyAction, 6> view_keys = {{
     {key::ctrl_f1, switch_instruction_width},
     {key::alt_t, toggle_short_numbers},
     {key::alt_i, toggle_signed_immediates},
@@ -73,11 +68,7 @@ constexpr std::array<ViewKey, 6> view_keys = {{
 // Runs a key of the view's own; false when the key is for the common commands.
 bool run_view_key(std::uint16_t code) {
   if (code != key::ctrl_f1) end_width_presses();
-  if (move_in_decode_view(code)) return true;
-  const auto entry = std::ranges::find(view_keys, code, &ViewKey::key);
-  if (entry == view_keys.end()) return false;
-  entry->action();
-  return true;
+  return move_in_decode_view(code) || run_decode_key(view_keys, code);
 }
 
 // The cursor on the file's last byte, on the last row.

@@ -4,7 +4,6 @@
 #include "core/file_ring.h"
 #include "core/program_state.h"
 #include "core/recovery.h"
-#include "core/unbuilt_view.h"
 #include "disasm/decode_view.h"
 #include "file/file_context.h"
 #include "views/hex_view.h"

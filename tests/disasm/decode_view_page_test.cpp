@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/annotation_hooks.h"
 #include "core/file_ring.h"
+#include "disasm/decode_image_hooks.h"
 #include "headless_run.h"
 #include "temp_files.h"
 
@@ -229,6 +231,43 @@ TEST_F(DecodeViewTest, NopRunsAreOneLine) {
   const HeadlessRun run = decode(std::vector<std::uint8_t>(20, 0x90));
   EXPECT_EQ(view_row(run, 1), "  00000000: 909090909090909090909090909090 nop");
   EXPECT_EQ(view_row(run, 2), "  0000000F: 9090909090                     nop");
+}
+
+TEST_F(DecodeViewTest, AltLHighlightsTheTextInEveryLine) {
+  const HeadlessRun run = decode(code32, "Ctrl-F1 Alt-L \"eax\" Enter");
+  EXPECT_EQ(view_row(run, 2).substr(text_column - 1, 16), "mov         eax,");
+  const std::string& attributes = run.attributes.at(2);
+  EXPECT_EQ(attributes.substr(2 * (text_column + 12), 6), "676767") << "register colour on the highlight";
+  EXPECT_EQ(attributes.substr(2 * (text_column + 15), 2), "1B");
+  EXPECT_EQ(run.attributes.at(4).substr(2 * (text_column + 12), 6), "676767");
+}
+
+// Names, comments and the separator after returns come from the names and the image model.
+class DecodeViewAnnotationTest : public DecodeViewTest {
+ protected:
+  void SetUp() override {
+    annotation_hooks.name_at = [](std::uint64_t offset) -> const char* {
+      if (offset == 0) return "VeryLongFunctionName";
+      return offset == 3 ? "Start" : nullptr;
+    };
+    annotation_hooks.comment_at = [](std::uint64_t offset) -> const char* { return offset == 6 ? "my note" : nullptr; };
+    decode_image_hooks.i386_image = [] { return true; };
+  }
+  void TearDown() override {
+    annotation_hooks = {};
+    decode_image_hooks = {};
+  }
+};
+
+TEST_F(DecodeViewAnnotationTest, NamesCommentsAndSeparators) {
+  const HeadlessRun run = decode(code16);
+  EXPECT_EQ(view_row(run, 1).substr(0, 18), " VeryLongF\u2192 B834");
+  EXPECT_EQ(view_row(run, 2).substr(0, 14), " Start:     8B");
+  EXPECT_EQ(view_row(run, 3), "  00000006: 268907                         mov         es:[bx],ax ;my note");
+  EXPECT_EQ(view_row(run, 6), "  0000000E: C3                             ret ; -^-^-^-^-^-^-^-^-^-^-^-^-^-^-1")
+      << "the separator, cut by the target mark in the last column";
+  EXPECT_EQ(colours(run, 1, 1, 11), ".NNNNNNNNN.");
+  EXPECT_EQ(colours(run, 3, text_column + 22, 9), ".........") << "a comment keeps the normal colour";
 }
 
 }  // namespace

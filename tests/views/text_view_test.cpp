@@ -160,15 +160,18 @@ std::string mixed_lines() {
 }
 
 TEST_F(TextViewTest, PagingBackRetracesThePagesPagedForward) {
-  const std::string bytes = mixed_lines();
-  for (const char* wrap : {"", "F2 "}) {
-    for (int pages = 0; pages < 6; ++pages) {
-      const std::string forward = wrap + repeated("PgDn", pages);
-      const std::vector<std::string> expected = page_of(text(bytes, forward));
-      EXPECT_EQ(page_of(text(bytes, forward + "PgDn PgUp")), expected) << wrap << pages;
-      EXPECT_EQ(page_of(text(bytes, forward + "Down Down Down Up Up Up")), expected) << wrap << pages;
-      if (pages > 0) {
-        EXPECT_EQ(page_of(text(bytes, forward + "PgUp PgDn")), expected) << wrap << pages;
+  // Text lines, and binary bytes without a line feed (wrapped until F2); both longer than six
+  // pages, so that PgDn always moves.
+  for (const std::string& bytes : {mixed_lines(), alphabet_run(50000) + "\x01"}) {
+    for (const char* wrap : {"", "F2 "}) {
+      for (int pages = 0; pages < 6; ++pages) {
+        const std::string forward = wrap + repeated("PgDn", pages);
+        const std::vector<std::string> expected = page_of(text(bytes, forward));
+        EXPECT_EQ(page_of(text(bytes, forward + "PgDn PgUp")), expected) << wrap << pages;
+        EXPECT_EQ(page_of(text(bytes, forward + "Down Down Down Up Up Up")), expected) << wrap << pages;
+        if (pages > 0) {
+          EXPECT_EQ(page_of(text(bytes, forward + "PgUp PgDn")), expected) << wrap << pages;
+        }
       }
     }
   }

@@ -242,6 +242,15 @@ TEST_F(DecodeViewTest, AltLHighlightsTheTextInEveryLine) {
   EXPECT_EQ(run.attributes.at(4).substr(2 * (text_column + 12), 6), "676767");
 }
 
+TEST_F(DecodeViewTest, ALabelKeyFollowsTheJumpAndZeroComesBack) {
+  HeadlessRun run = decode(code16, "1");
+  EXPECT_EQ(view_row(run, 1).substr(0, 11), "  0000000E:");
+  EXPECT_EQ(current_file().cursor_offset, 0x0Eu);
+  run = decode(code16, "Down 2 0");
+  EXPECT_EQ(view_row(run, 1).substr(0, 11), "  00000000:");
+  EXPECT_EQ(current_file().cursor_offset, 3u);
+}
+
 // Names, comments and the separator after returns come from the names and the image model.
 class DecodeViewAnnotationTest : public DecodeViewTest {
  protected:

@@ -1,5 +1,6 @@
 #include "disasm/decode_backup.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/screen.h"
@@ -32,8 +33,8 @@ std::uint64_t back_up(std::uint64_t offset, int n) {
     starts[count++] = at;
     at += static_cast<std::uint64_t>(decode_at(at, nullptr, false));
   }
-  if (n <= 0 || count < static_cast<std::size_t>(n)) return n <= 0 ? offset : 0;
-  return starts[count - static_cast<std::size_t>(n)];
+  const auto places = static_cast<std::size_t>(std::max(n, 1));
+  return count < places ? 0 : starts[count - places];
 }
 
 }  // namespace vorn

@@ -242,6 +242,24 @@ TEST_F(DecodeViewTest, AltLHighlightsTheTextInEveryLine) {
   EXPECT_EQ(run.attributes.at(4).substr(2 * (text_column + 12), 6), "676767");
 }
 
+// Alt-T, Alt-I and Alt-D switch short numbers, signed immediates and signed displacements.
+TEST_F(DecodeViewTest, DisplayOptionKeys) {
+  const std::vector<std::uint8_t> bytes = {0x8B, 0x46, 0xF0, 0x6A, 0xF0, 0xB0, 0x05};
+  const struct {
+    const char* keys;
+    const char* rows[3];
+  } cases[] = {
+      {"", {"mov         ax,[bp][-010]", "push        0F0 ;'.'", "mov         al,5"}},
+      {"Alt-D", {"mov         ax,[bp][0F0]", "push        0F0 ;'.'", "mov         al,5"}},
+      {"Alt-I", {"mov         ax,[bp][-010]", "push        -010 ;'.'", "mov         al,5"}},
+      {"Alt-T", {"mov         ax,[bp][-010]", "push        0F0 ;'.'", "mov         al,005"}},
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = decode(bytes, c.keys);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(view_row(run, 1 + i).substr(text_column - 1), c.rows[i]) << c.keys;
+  }
+}
+
 TEST_F(DecodeViewTest, ALabelKeyFollowsTheJumpAndZeroComesBack) {
   HeadlessRun run = decode(code16, "1");
   EXPECT_EQ(view_row(run, 1).substr(0, 11), "  0000000E:");

@@ -260,6 +260,19 @@ TEST_F(DecodeViewTest, DisplayOptionKeys) {
   }
 }
 
+// A go-to puts the target half a screen of instructions below the top; Ctrl-End puts the
+// last instruction on the last row.
+TEST_F(DecodeViewTest, PlacementsOfGoToAndCtrlEnd) {
+  const std::vector<std::uint8_t> bytes(200, 0x40);  // inc ax, one byte each
+  HeadlessRun run = decode(bytes, "F5 \"64\" Enter");
+  EXPECT_EQ(current_file().cursor_offset, 0x64u);
+  EXPECT_EQ(view_row(run, 1).substr(0, 11), "  00000059:");
+  EXPECT_EQ(colours(run, 12, 13, 2), "cc");
+  run = decode(bytes, "Ctrl-End");
+  EXPECT_EQ(view_row(run, 23).substr(0, 11), "  000000C7:");
+  EXPECT_EQ(view_row(run, 1).substr(0, 11), "  000000B1:");
+}
+
 TEST_F(DecodeViewTest, ALabelKeyFollowsTheJumpAndZeroComesBack) {
   HeadlessRun run = decode(code16, "1");
   EXPECT_EQ(view_row(run, 1).substr(0, 11), "  0000000E:");

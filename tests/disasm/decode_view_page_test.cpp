@@ -39,6 +39,12 @@ std::string colours(const HeadlessRun& run, int row, int column, int count) {
   return letters;
 }
 
+// A key script and what it should lead to.
+struct KeyCase {
+  const char* keys;
+  const char* expected;
+};
+
 // Screen column of the instruction text with the full bytes column: 1 + 8 + 5 + 30.
 constexpr int text_column = 44;
 
@@ -121,10 +127,7 @@ TEST_F(DecodeViewTest, AThirtyTwoBitPage) {
 
 // What the status line's view detail shows after Ctrl-F1 pressed n times in a row.
 TEST_F(DecodeViewTest, EveryFourthCtrlF1SwitchesTheAutomaticWidthOn) {
-  const struct {
-    const char* keys;
-    const char* detail;
-  } cases[] = {
+  const KeyCase cases[] = {
       {"", "a16"},
       {"Ctrl-F1", " 32"},
       {"Ctrl-F1 Ctrl-F1", " 16"},
@@ -133,16 +136,13 @@ TEST_F(DecodeViewTest, EveryFourthCtrlF1SwitchesTheAutomaticWidthOn) {
   };
   for (const auto& c : cases) {
     const HeadlessRun run = decode(code16, c.keys);
-    EXPECT_NE(run.rows[0].find(std::string(c.detail) + "     0000"), std::string::npos) << c.keys << ": " << run.rows[0];
+    EXPECT_NE(run.rows[0].find(std::string(c.expected) + "     0000"), std::string::npos) << c.keys << ": " << run.rows[0];
   }
 }
 
 // The bytes column is 0..15 wide; the instruction text moves with it.
 TEST_F(DecodeViewTest, BytesColumnWidths) {
-  const struct {
-    const char* keys;
-    const char* row;
-  } cases[] = {
+  const KeyCase cases[] = {
       {"Ctrl-Left", "  00000000: B83412                       mov         ax,01234 ;'.4'"},
       {"Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left "
        "Ctrl-Left Ctrl-Left",
@@ -150,7 +150,7 @@ TEST_F(DecodeViewTest, BytesColumnWidths) {
       {"Ctrl-Right Ctrl-Right", "  00000000: B8 mov         ax,01234 ;'.4'"},
       {"Ctrl-Right", "  00000000:  mov         ax,01234 ;'.4'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(view_row(decode(code16, c.keys), 1), c.row) << c.keys;
+  for (const auto& c : cases) EXPECT_EQ(view_row(decode(code16, c.keys), 1), c.expected) << c.keys;
 }
 
 TEST_F(DecodeViewTest, WithoutBytesTheArrowsScroll) {

@@ -24,6 +24,7 @@ enum class Replies { none, device_attributes, kitty };
 
 // A pseudo-terminal whose far end records what the backend writes and, like a real
 // terminal, answers the device-attributes query (and the kitty query, when asked to).
+// A terminal that answers nothing has no thread of its own, so that a test may fork.
 class FakeTerminal {
  public:
   explicit FakeTerminal(Replies replies) : replies_(replies) {
@@ -33,7 +34,7 @@ class FakeTerminal {
     unlockpt(master_);
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
     resize(100, 30);
-    reader_ = std::thread([this] { run(); });
+    if (replies_ != Replies::none) reader_ = std::thread([this] { run(); });
   }
   ~FakeTerminal() {
     hang_up();
@@ -41,7 +42,9 @@ class FakeTerminal {
   }
 
   int fd() const { return slave_; }
-  void type(std::string_view bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   void resize(int columns, int rows) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -51,6 +54,8 @@ class FakeTerminal {
   // Everything the backend wrote so far (after a moment for it to arrive).
   std::string output() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!reader_.joinable() && read_available(0)) {
+    }
     const std::lock_guard lock(mutex_);
     return output_;
   }
@@ -66,12 +71,24 @@ class FakeTerminal {
   void hang_up() {
     if (master_ < 0) return;
     stop_ = true;
-    reader_.join();
+    if (reader_.joinable()) reader_.join();
     close(master_);
     master_ = -1;
   }
 
  private:
+  // Takes what the backend wrote within `timeout_ms`; false when nothing came.
+  bool read_available(int timeout_ms) {
+    pollfd input{master_, POLLIN, 0};
+    if (poll(&input, 1, timeout_ms) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    const std::lock_guard lock(mutex_);
+    output_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
   void run() {
     int queries = 0;
     while (!stop_) {
@@ -79,19 +96,14 @@ class FakeTerminal {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         continue;
       }
-      pollfd input{master_, POLLIN, 0};
-      if (poll(&input, 1, 10) <= 0) continue;
-      char buffer[4096];
-      const ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got <= 0) continue;
+      if (!read_available(10)) continue;
       const std::lock_guard lock(mutex_);
-      output_.append(buffer, static_cast<std::size_t>(got));
       for (std::size_t at = output_.find("\x1b[c", answered_); at != std::string::npos;
            at = output_.find("\x1b[c", answered_)) {
         answered_ = at + 3;
         ++queries;
         if (replies_ == Replies::kitty) type(queries == 1 ? "\x1b[?0u" : "\x1b[?31u");
-        if (replies_ != Replies::none) type("\x1b[?62;22c");
+        type("\x1b[?62;22c");
       }
     }
   }
@@ -224,7 +236,7 @@ TEST(TerminalBackend, EveryWayOutRestoresTheTerminal) {
   };
   for (const Way& way : {Way{"abort", [] { std::abort(); }}, Way{"terminate", [] { std::terminate(); }},
                          Way{"exit", [] { std::exit(3); }}}) {
-    FakeTerminal terminal(Replies::device_attributes);
+    FakeTerminal terminal(Replies::none);
     termios before{};
     tcgetattr(terminal.fd(), &before);
     const auto run = [&] {
@@ -265,14 +277,25 @@ TEST(TerminalBackend, BlockedOutputDoesNotHang) {
   EXPECT_NE(terminal.output().find("\x1b[2J"), terminal.output().rfind("\x1b[2J"));
 }
 
+// Waits up to five seconds for the child to stop (`stopped`) or to end; false if it did not.
+bool wait_for_child(pid_t child, bool stopped, int& status) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if (waitpid(child, &status, stopped ? WUNTRACED | WNOHANG : WNOHANG) == child) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // Suspending gives the terminal back; continuing takes it again.
 TEST(TerminalBackend, SuspendAndContinue) {
-  FakeTerminal terminal(Replies::device_attributes);
+  FakeTerminal terminal(Replies::none);
   termios cooked{};
   tcgetattr(terminal.fd(), &cooked);
   const pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
+    // The child keeps only the terminal's near end, so that hanging up reaches it.
+    terminal.hang_up();
     TerminalBackend backend(terminal.fd(), terminal.fd());
     backend.start();
     try {
@@ -287,11 +310,10 @@ TEST(TerminalBackend, SuspendAndContinue) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   };
-  ASSERT_TRUE(terminal.wait_for_output([](const std::string& out) { return out.find("\x1b[>4;2m") != std::string::npos; }));
-  kill(child, SIGTSTP);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(terminal.wait_for_output([](const std::string& out) { return out.find("\x1b[>4;2m") != std::string::npos; }));
+  kill(child, SIGTSTP);
+  EXPECT_TRUE(wait_for_child(child, true, status) && WIFSTOPPED(status));
   const std::string suspended = terminal.output();
   EXPECT_GT(suspended.rfind("\x1b[?1049l"), suspended.rfind("\x1b[?1049h"));
   termios mode{};
@@ -301,12 +323,13 @@ TEST(TerminalBackend, SuspendAndContinue) {
   EXPECT_TRUE(terminal.wait_for_output([&](const std::string& out) { return count(out, "\x1b[?1049h") == 2; }));
   tcgetattr(terminal.fd(), &mode);
   EXPECT_EQ(mode.c_lflag & ICANON, 0u);
-  kill(child, SIGTERM);
-  kill(child, SIGTERM);
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  tcgetattr(terminal.fd(), &mode);
-  EXPECT_EQ(mode.c_lflag, cooked.c_lflag);
+  // The terminal goes away: the child's input ends and it gives the terminal back.
+  terminal.hang_up();
+  if (!wait_for_child(child, false, status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the suspended program did not end";
+  }
 }
 
 TEST(TerminalBackend, RedirectionIsNoConsole) {

@@ -80,30 +80,33 @@ std::uint32_t modifier_state(std::uint32_t parameter, bool kitty) {
   return state;
 }
 
-// Keys of the CSI n ~ form.
-std::optional<KeyIdentity> tilde_key(std::uint32_t n, bool linux_console) {
+// Keys of the CSI n ~ form, with the Shift the Linux console's F13-F20 stand for.
+struct TildeKey {
+  KeyIdentity key;
+  std::uint32_t shift = 0;
+};
+
+std::optional<TildeKey> tilde_key(std::uint32_t n, bool linux_console) {
   switch (n) {
-    case 1: case 7: return keys::home;
-    case 2: return keys::insert;
-    case 3: return keys::del;
-    case 4: case 8: return keys::end;
-    case 5: return keys::page_up;
-    case 6: return keys::page_down;
-    case 11: case 12: case 13: case 14: case 15: return function_key(static_cast<int>(n) - 10);
-    case 17: case 18: case 19: case 20: case 21: return function_key(static_cast<int>(n) - 11);
-    case 23: case 24: return function_key(static_cast<int>(n) - 12);
+    case 1: case 7: return TildeKey{keys::home};
+    case 2: return TildeKey{keys::insert};
+    case 3: return TildeKey{keys::del};
+    case 4: case 8: return TildeKey{keys::end};
+    case 5: return TildeKey{keys::page_up};
+    case 6: return TildeKey{keys::page_down};
+    case 11: case 12: case 13: case 14: case 15: return TildeKey{function_key(static_cast<int>(n) - 10)};
+    case 17: case 18: case 19: case 20: case 21: return TildeKey{function_key(static_cast<int>(n) - 11)};
+    case 23: case 24: return TildeKey{function_key(static_cast<int>(n) - 12)};
     default: break;
   }
   // The Linux console's F13-F20 are its Shift-F1 .. Shift-F8; other terminals have real
   // F13-F20 there, which no PC key matches.
   constexpr std::array<std::uint32_t, 8> shifted_f_keys = {25, 26, 28, 29, 31, 32, 33, 34};
   for (std::size_t i = 0; linux_console && i < shifted_f_keys.size(); ++i) {
-    if (shifted_f_keys[i] == n) return function_key(static_cast<int>(i) + 1);
+    if (shifted_f_keys[i] == n) return TildeKey{function_key(static_cast<int>(i) + 1), control_key::shift};
   }
   return std::nullopt;
 }
-
-bool is_linux_shifted_f_key(std::uint32_t n) { return n >= 25 && n <= 34 && n != 27 && n != 30; }
 
 // Keys of the CSI [1;mods] letter and SS3 letter forms.
 std::optional<KeyIdentity> letter_key(std::uint8_t final) {
@@ -340,9 +343,8 @@ std::size_t KeySequenceDecoder::decode_csi(std::string_view in, bool flushing, s
       pasting_ = true;
     } else if (number == 27) {
       decode_text_key({parameters.get(2, 0), 0, 0}, modifier_state(modifiers, false), true, 0, extra, out);
-    } else if (const auto key = tilde_key(number, options_.linux_console)) {
-      const bool linux_shift = options_.linux_console && is_linux_shifted_f_key(number);
-      emit(*key, state | (linux_shift ? control_key::shift : 0));
+    } else if (const auto found = tilde_key(number, options_.linux_console)) {
+      emit(found->key, state | found->shift);
     }
   } else if (final == 'u') {
     decode_text_key({parameters.get(0, 0), parameters.get(0, 1), parameters.get(0, 2)}, state, key_down,

@@ -15,7 +15,6 @@ struct TerminalCursor {
   int column = 0;
   bool visible = false;
   bool large = false;
-  friend bool operator==(const TerminalCursor&, const TerminalCursor&) = default;
 };
 
 class TerminalRenderer {

@@ -350,6 +350,8 @@ void TerminalBackend::set_cursor(int row, int column, bool visible, bool large) 
 }
 
 void TerminalBackend::set_title(std::string_view text) {
+  // The Linux console has no title and would show the text.
+  if (linux_console_) return;
   std::string title = "\x1b]2;";
   for (const char c : text) {
     const auto byte = static_cast<std::uint8_t>(c);

@@ -368,6 +368,9 @@ void KeySequenceDecoder::decode_text_key(const KeyCodes& codes, std::uint32_t st
     case 8: case 127: key = keys::backspace; break;
     default: key = kitty_functional_key(codes.code); break;
   }
+  // The keypad's digits are only reported while Num Lock is on, whether or not the
+  // terminal tells the lock state.
+  if (codes.code >= 57399 && codes.code <= 57409) state |= control_key::num_lock;
   if (key) {
     push_event(out, key_event(*key, with_right_side(*key, state), key_down));
     return;

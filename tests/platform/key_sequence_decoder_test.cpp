@@ -190,6 +190,7 @@ TEST(KeySequenceDecoder, KittyProtocol) {
       {"Ctrl-F3", "\x1b[13;5~", {down(0x72, 0x3D, 0, ctrl)}},
       {"Alt-Up release", "\x1b[1;3:3A", {up(0x26, 0x48, 0, alt | enh)}},
       {"Caps Lock bit", "\x1b[98;65;66u", {down('B', 0x30, 'B', control_key::caps_lock)}},
+      {"keypad digit without lock state", "\x1b[57400u", {down(0x61, 0x4F, '1', num)}},
       {"Num Lock on keypad digit", "\x1b[57399;" + std::to_string(1 + kitty_num) + "u", {down(0x60, 0x52, '0', num)}},
   },
         options);

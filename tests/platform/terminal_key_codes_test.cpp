@@ -106,6 +106,7 @@ TEST(TerminalKeyCodes, KittyTerminal) {
   check({
           {"\x1b[27u", key::esc},
           {"\x1b[57399;129u", '0'},
+          {"\x1b[57400u", '1'},
           {"\x1b[57419u", key::up},
           {"\x1b[57423;5u", key::ctrl_home},
           {"\x1b[57411;5u", key::ctrl_keypad_star},

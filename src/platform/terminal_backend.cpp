@@ -164,26 +164,26 @@ std::string TerminalBackend::exit_sequence() const {
 void TerminalBackend::detect_keyboard_protocol() {
   write_out("\x1b[?u\x1b[c");
   wait_for_reply(reply_limit);
-  if (decoder_.take_kitty_flags()) {
-    kitty_pushed_ = true;
+  const bool kitty = decoder_.take_kitty_flags().has_value();
+  // The restore bytes undo the keyboard mode before the mode is set.
+  kitty_pushed_ = kitty;
+  other_keys_set_ = !kitty;
+  set_emergency_restore(exit_sequence());
+  if (kitty) {
     decoder_.set_kitty(true);
     write_out("\x1b[>31u\x1b[?u\x1b[c");
     wait_for_reply(reply_limit);
     const std::optional<int> flags = decoder_.take_kitty_flags();
     bare_modifiers_ = flags && (*flags & 8) != 0;
   } else {
-    other_keys_set_ = true;
     write_out("\x1b[>4;2m");
   }
-  set_emergency_restore(exit_sequence());
 }
 
 void TerminalBackend::wait_for_reply(milliseconds limit) {
   const auto deadline = Clock::now() + limit;
-  while (!decoder_.take_device_attributes() && !input_ended_) {
-    const int left = milliseconds_until(deadline);
-    if (Clock::now() >= deadline) return;
-    read_input(left);
+  while (!decoder_.take_device_attributes() && !input_ended_ && Clock::now() < deadline) {
+    read_input(milliseconds_until(deadline));
     handle_timers();
   }
 }

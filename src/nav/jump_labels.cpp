@@ -112,7 +112,10 @@ void show_target_marks(std::span<const std::uint64_t> line_starts, std::uint64_t
       if (target < first || target >= page_end || target != line_starts[line]) continue;
       mark = mark == 0 ? label_character(i) : shared_mark;
     }
-    if (mark != 0) put_char(1 + static_cast<int>(line), screen_cols - 1, static_cast<std::uint8_t>(mark));
+    if (mark == 0) continue;
+    const int row = 1 + static_cast<int>(line);
+    put_char(row, screen_cols - 1, static_cast<std::uint8_t>(mark));
+    set_attr(row, screen_cols - 1, 1, palette_colour(palette_index::jump_label));
   }
 }
 

@@ -101,6 +101,7 @@ TEST_F(JumpTest, TargetMarksStandInTheLastColumn) {
   EXPECT_EQ(cell_address(1, screen_cols - 1)->character, '*') << "two labels on one line";
   EXPECT_EQ(cell_address(2, screen_cols - 1)->character, ' ');
   EXPECT_EQ(cell_address(3, screen_cols - 1)->character, '3');
+  EXPECT_EQ(cell_address(3, screen_cols - 1)->attribute, 0x16) << "in the jump-label colour";
 }
 
 }  // namespace

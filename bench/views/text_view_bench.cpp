@@ -6,15 +6,11 @@
 #include <string>
 
 #include "console/screen.h"
-#include "core/command_line.h"
 #include "core/file_ring.h"
-#include "core/main_loop.h"
-#include "core/program_state.h"
-#include "core/run_program.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
-#include "platform/headless_backend.h"
 #include "temp_files.h"
+#include "viewer_session.h"
 #include "views/text_movement.h"
 #include "views/text_page.h"
 
@@ -50,31 +46,9 @@ std::string file_ending_in(const testing::TempDir& dir, std::uint64_t size, cons
   return path;
 }
 
-// The console taken over on the headless backend and `path` open in the Text view's state, as
-// the main loop leaves them.
-class TextViewer {
- public:
-  explicit TextViewer(const std::string& path) : backend_(largest_screen) {
-    reset_records();
-    take_over_console(backend_);
-    program.console_ready = true;
-    add_to_ring(path);
-    start_file();
-  }
-  ~TextViewer() {
-    close_file();
-    give_back_console();
-  }
-  TextViewer(const TextViewer&) = delete;
-  TextViewer& operator=(const TextViewer&) = delete;
-
- private:
-  HeadlessBackend backend_;
-};
-
 void draw_page(benchmark::State& state, std::string text) {
   const testing::TempDir dir;
-  const TextViewer viewer(dir.write("text", text));
+  const testing::ViewerSession viewer(largest_screen, dir.write("text", text));
   for (auto _ : state) {
     build_text_page();
     show_text_page();
@@ -88,7 +62,7 @@ BENCHMARK_CAPTURE(draw_page, short_lines, lines_of(20, 4 << 20))->Unit(benchmark
 // pages back and draws. The counter tells how many keys of a thousand moved the window.
 void page_up_from_the_end(benchmark::State& state, std::string tail, bool wrap) {
   const testing::TempDir dir;
-  const TextViewer viewer(file_ending_in(dir, one_gib, tail));
+  const testing::ViewerSession viewer(largest_screen, file_ending_in(dir, one_gib, tail));
   FileState& file = current_file();
   file.wrap = wrap ? 1 : 0;
   std::int64_t keys = 0;

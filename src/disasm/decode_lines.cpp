@@ -15,6 +15,7 @@
 #include "file/file_context.h"
 #include "nav/jump_labels.h"
 #include "views/block.h"
+#include "views/display_translation.h"
 
 namespace vorn {
 
@@ -60,8 +61,10 @@ void format_target(std::uint64_t value, bool address_display, TextLine& out) {
 }
 
 // While instruction starts are only being looked for, immediates get no characters.
+char screen_character(std::uint8_t byte) { return static_cast<char>(display_char(byte)); }
+
 void immediate_written(std::uint64_t value, int size, InstructionText& out) {
-  if (!jump_labels_frozen) append_immediate_characters(value, size, out);
+  if (!jump_labels_frozen) append_immediate_characters(value, size, out, screen_character);
 }
 
 bool is_return(const Instruction& instruction) {

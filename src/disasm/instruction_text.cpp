@@ -260,14 +260,20 @@ void write_plain_address(std::uint64_t value, bool /*address_display*/, TextLine
   append_hex(value, 8, out);
 }
 
+char printable_or_dot(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.'; }
+
 void append_immediate_characters(std::uint64_t value, int size, InstructionText& out) {
+  append_immediate_characters(value, size, out, printable_or_dot);
+}
+
+void append_immediate_characters(std::uint64_t value, int size, InstructionText& out, char (*shown)(std::uint8_t byte)) {
   if (!out.annotations.empty() || value < 32) return;
   std::array<char, 8> characters{};
   bool printable_seen = false;
   for (int i = 0; i < size && i < 8; ++i) {
     const auto byte = static_cast<std::uint8_t>(value >> (8 * (size - 1 - i)));
     printable_seen = printable_seen || byte > 31;
-    characters[i] = byte == 0 ? ' ' : (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '.';
+    characters[i] = byte == 0 ? ' ' : shown(byte);
   }
   if (!printable_seen) return;
   out.annotations.append(" ;'");

@@ -64,6 +64,9 @@ void write_plain_address(std::uint64_t value, bool address_display, TextLine& ou
 // more, its bytes from the most significant one as characters (zero bytes as blanks, other
 // unprintable bytes as '.'), appended as " ;'...'" if one byte is above 31.
 void append_immediate_characters(std::uint64_t value, int size, InstructionText& out);
+// The same with each non-zero byte shown by `shown` (the screen's translation of bytes); the
+// form above shows unprintable bytes as '.', for plain text output.
+void append_immediate_characters(std::uint64_t value, int size, InstructionText& out, char (*shown)(std::uint8_t byte));
 
 // Hooks without names: plain numbers and addresses, immediate characters, no annotator.
 extern const TextHooks plain_text_hooks;

@@ -72,7 +72,7 @@ const std::vector<std::uint8_t> code16 = {
 TEST_F(DecodeViewTest, ASixteenBitPage) {
   const HeadlessRun run = decode(code16);
   const std::vector<std::string> lines = {
-      "  00000000: B83412                         mov         ax,01234 ;'.4'",
+      "  00000000: B83412                         mov         ax,01234 ;'\u2195" "4'",
       "  00000003: 8B46FC                         mov         ax,[bp][-4]",
       "  00000006: 268907                         mov         es:[bx],ax",
       "  00000009: E80200                         call        0000000E --\u21931",
@@ -143,12 +143,12 @@ TEST_F(DecodeViewTest, EveryFourthCtrlF1SwitchesTheAutomaticWidthOn) {
 // The bytes column is 0..15 wide; the instruction text moves with it.
 TEST_F(DecodeViewTest, BytesColumnWidths) {
   const KeyCase cases[] = {
-      {"Ctrl-Left", "  00000000: B83412                       mov         ax,01234 ;'.4'"},
+      {"Ctrl-Left", "  00000000: B83412                       mov         ax,01234 ;'\u2195" "4'"},
       {"Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left Ctrl-Left "
        "Ctrl-Left Ctrl-Left",
-       "  00000000: B834 mov         ax,01234 ;'.4'"},
-      {"Ctrl-Right Ctrl-Right", "  00000000: B8 mov         ax,01234 ;'.4'"},
-      {"Ctrl-Right", "  00000000:  mov         ax,01234 ;'.4'"},
+       "  00000000: B834 mov         ax,01234 ;'\u2195" "4'"},
+      {"Ctrl-Right Ctrl-Right", "  00000000: B8 mov         ax,01234 ;'\u2195" "4'"},
+      {"Ctrl-Right", "  00000000:  mov         ax,01234 ;'\u2195" "4'"},
   };
   for (const auto& c : cases) EXPECT_EQ(view_row(decode(code16, c.keys), 1), c.expected) << c.keys;
 }
@@ -191,7 +191,7 @@ TEST_F(DecodeViewTest, SlashStartsAtTheCursorAndBackingUpResynchronises) {
   EXPECT_EQ(view_row(run, 1), "  00000002: 909090                         nop");
   EXPECT_EQ(view_row(run, 2), "  00000005: 40                             inc         ax");
   run = decode(bytes, "Down Left / Up");
-  EXPECT_EQ(view_row(run, 1), "  00000000: B89090                         mov         ax,09090 ;'..'");
+  EXPECT_EQ(view_row(run, 1), "  00000000: B89090                         mov         ax,09090 ;'\u0420\u0420'");
   EXPECT_EQ(view_row(run, 2), "  00000003: 9090                           nop");
 }
 
@@ -249,10 +249,10 @@ TEST_F(DecodeViewTest, DisplayOptionKeys) {
     const char* keys;
     const char* rows[3];
   } cases[] = {
-      {"", {"mov         ax,[bp][-010]", "push        0F0 ;'.'", "mov         al,5"}},
-      {"Alt-D", {"mov         ax,[bp][0F0]", "push        0F0 ;'.'", "mov         al,5"}},
-      {"Alt-I", {"mov         ax,[bp][-010]", "push        -010 ;'.'", "mov         al,5"}},
-      {"Alt-T", {"mov         ax,[bp][-010]", "push        0F0 ;'.'", "mov         al,005"}},
+      {"", {"mov         ax,[bp][-010]", "push        0F0 ;'\u0401'", "mov         al,5"}},
+      {"Alt-D", {"mov         ax,[bp][0F0]", "push        0F0 ;'\u0401'", "mov         al,5"}},
+      {"Alt-I", {"mov         ax,[bp][-010]", "push        -010 ;'\u0401'", "mov         al,5"}},
+      {"Alt-T", {"mov         ax,[bp][-010]", "push        0F0 ;'\u0401'", "mov         al,005"}},
   };
   for (const auto& c : cases) {
     const HeadlessRun run = decode(bytes, c.keys);

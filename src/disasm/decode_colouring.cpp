@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/settings.h"
+#include "disasm/register_names.h"
 #include "search/skip_search.h"
 
 namespace vorn {
@@ -16,17 +17,7 @@ constexpr std::string_view name_punctuation = "&?_$@\\`'~\x7F";
 constexpr std::string_view register_ends = " ,-+]*";
 constexpr std::string_view size_letters = "bwdqtf";
 
-// Every register name the instruction text writes, the forms of numbers out of range among
-// them, and the byte registers of 64-bit code.
-constexpr std::array<std::string_view, 96> register_names = {
-    "es",    "cs",    "ss",    "ds",    "fs",    "gs",    "?s",    "al",    "cl",    "dl",    "bl",    "ah",
-    "ch",    "dh",    "bh",    "?l",    "ax",    "cx",    "dx",    "bx",    "sp",    "bp",    "si",    "di",
-    "?x",    "eax",   "ecx",   "edx",   "ebx",   "esp",   "ebp",   "esi",   "edi",   "e?x",   "st(0)", "st(1)",
-    "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)", "st?",   "mm0",   "mm1",   "mm2",   "mm3",   "mm4",
-    "mm5",   "mm6",   "mm7",   "mm?",   "xmm0",  "xmm1",  "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
-    "xmm8",  "xmm9",  "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cr0",   "CR1",   "cr2",   "cr3",
-    "cr4",   "CR5",   "CR6",   "CR7",   "cr8",   "CR?",   "dr0",   "dr1",   "dr2",   "dr3",   "DR4",   "DR5",
-    "DR6",   "dr7",   "DR?",   "TR0",   "TR1",   "TR2",   "TR3",   "TR4",   "TR5",   "tr6",   "tr7",   "TR?"};
+// The byte registers of 64-bit code also count as registers where a name is looked for.
 constexpr std::array<std::string_view, 4> byte_registers_64 = {"spl", "bpl", "sil", "dil"};
 constexpr std::array<std::string_view, 6> segment_registers = {"es", "cs", "ss", "ds", "fs", "gs"};
 
@@ -68,7 +59,7 @@ class LinePainter {
     while (end < text_.size() && !contains(register_ends, text_[end])) ++end;
     const std::string_view word = text_.substr(p, end - p);
     const auto known = [word](std::string_view name) { return name == word; };
-    const bool is_register = std::ranges::any_of(register_names, known) || std::ranges::any_of(byte_registers_64, known);
+    const bool is_register = is_register_name(word) || std::ranges::any_of(byte_registers_64, known);
     return is_register && end > p ? end : p;
   }
   bool is_marker(std::size_t p) const {

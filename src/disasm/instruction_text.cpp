@@ -2,6 +2,7 @@
 
 #include "disasm/decoder_tables.h"
 #include "disasm/mnemonics.h"
+#include "disasm/register_names.h"
 
 namespace vorn {
 
@@ -9,35 +10,6 @@ namespace {
 
 constexpr std::string_view hex_digits = "0123456789ABCDEF";
 constexpr std::size_t mnemonic_column = 12;
-
-constexpr std::array<std::string_view, 16> segment_names = {
-    "es", "cs", "ss", "ds", "fs", "gs", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s"};
-constexpr std::array<std::string_view, 16> byte_names = {
-    "al", "cl", "dl", "bl", "ah", "ch", "dh", "bh", "?l", "?l", "?l", "?l", "?l", "?l", "?l", "?l"};
-constexpr std::array<std::string_view, 16> word_names = {
-    "ax", "cx", "dx", "bx", "sp", "bp", "si", "di", "?x", "?x", "?x", "?x", "?x", "?x", "?x", "?x"};
-constexpr std::array<std::string_view, 16> dword_names = {
-    "eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
-    "e?x", "e?x", "e?x", "e?x", "e?x", "e?x", "e?x", "e?x"};
-constexpr std::array<std::string_view, 16> x87_names = {
-    "st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)",
-    "st?", "st?", "st?", "st?", "st?", "st?", "st?", "st?"};
-constexpr std::array<std::string_view, 16> mmx_names = {
-    "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7",
-    "mm?", "mm?", "mm?", "mm?", "mm?", "mm?", "mm?", "mm?"};
-constexpr std::array<std::string_view, 16> xmm_names = {
-    "xmm0", "xmm1", "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
-    "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
-// Upper case marks registers that do not exist.
-constexpr std::array<std::string_view, 16> control_names = {
-    "cr0", "CR1", "cr2", "cr3", "cr4", "CR5", "CR6", "CR7",
-    "cr8", "CR?", "CR?", "CR?", "CR?", "CR?", "CR?", "CR?"};
-constexpr std::array<std::string_view, 16> debug_names = {
-    "dr0", "dr1", "dr2", "dr3", "DR4", "DR5", "DR6", "dr7",
-    "DR?", "DR?", "DR?", "DR?", "DR?", "DR?", "DR?", "DR?"};
-constexpr std::array<std::string_view, 16> test_names = {
-    "TR0", "TR1", "TR2", "TR3", "TR4", "TR5", "tr6", "tr7",
-    "TR?", "TR?", "TR?", "TR?", "TR?", "TR?", "TR?", "TR?"};
 
 constexpr std::array<std::string_view, 8> base_names_16 = {
     "[bx][si]", "[bx][di]", "[bp][si]", "[bp][di]", "[si]", "[di]", "[bp]", "[bx]"};

@@ -1,0 +1,51 @@
+// The register names of the instruction text, one row of 16 per register kind, indexed by the
+// register number. Names of registers that do not exist are written in upper case, and
+// numbers out of range as '?'.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace vorn {
+
+inline constexpr std::array<std::string_view, 16> segment_names = {
+    "es", "cs", "ss", "ds", "fs", "gs", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s"};
+inline constexpr std::array<std::string_view, 16> byte_names = {
+    "al", "cl", "dl", "bl", "ah", "ch", "dh", "bh", "?l", "?l", "?l", "?l", "?l", "?l", "?l", "?l"};
+inline constexpr std::array<std::string_view, 16> word_names = {
+    "ax", "cx", "dx", "bx", "sp", "bp", "si", "di", "?x", "?x", "?x", "?x", "?x", "?x", "?x", "?x"};
+inline constexpr std::array<std::string_view, 16> dword_names = {
+    "eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
+    "e?x", "e?x", "e?x", "e?x", "e?x", "e?x", "e?x", "e?x"};
+inline constexpr std::array<std::string_view, 16> x87_names = {
+    "st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)",
+    "st?", "st?", "st?", "st?", "st?", "st?", "st?", "st?"};
+inline constexpr std::array<std::string_view, 16> mmx_names = {
+    "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7",
+    "mm?", "mm?", "mm?", "mm?", "mm?", "mm?", "mm?", "mm?"};
+inline constexpr std::array<std::string_view, 16> xmm_names = {
+    "xmm0", "xmm1", "xmm2",  "xmm3",  "xmm4",  "xmm5",  "xmm6",  "xmm7",
+    "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"};
+// Upper case marks registers that do not exist.
+inline constexpr std::array<std::string_view, 16> control_names = {
+    "cr0", "CR1", "cr2", "cr3", "cr4", "CR5", "CR6", "CR7",
+    "cr8", "CR?", "CR?", "CR?", "CR?", "CR?", "CR?", "CR?"};
+inline constexpr std::array<std::string_view, 16> debug_names = {
+    "dr0", "dr1", "dr2", "dr3", "DR4", "DR5", "DR6", "dr7",
+    "DR?", "DR?", "DR?", "DR?", "DR?", "DR?", "DR?", "DR?"};
+inline constexpr std::array<std::string_view, 16> test_names = {
+    "TR0", "TR1", "TR2", "TR3", "TR4", "TR5", "tr6", "tr7",
+    "TR?", "TR?", "TR?", "TR?", "TR?", "TR?", "TR?", "TR?"};
+
+
+inline constexpr std::array<const std::array<std::string_view, 16>*, 10> register_rows = {
+    &segment_names, &byte_names, &word_names, &dword_names, &x87_names,
+    &mmx_names,     &xmm_names,  &control_names, &debug_names, &test_names};
+
+// True when `text` is a name the instruction text writes for a register.
+constexpr bool is_register_name(std::string_view text) {
+  return std::ranges::any_of(register_rows, [&](const auto* row) { return std::ranges::find(*row, text) != row->end(); });
+}
+
+}  // namespace vorn

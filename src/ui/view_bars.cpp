@@ -118,6 +118,10 @@ void set_address_label(bool image_addresses) {
   set_label(decode_bar, alt, 1, label);
 }
 
+void set_wrap_label(bool wrapped) {
+  set_label(text_bar, plain, 2, wrapped ? label_number("Unwrap") : label_number("Wrap"));
+}
+
 void set_tab_label(bool tabs_expanded) {
   set_label(text_bar, ctrl, 6, tabs_expanded ? label_number("TabOff") : label_number("TabOn"));
 }

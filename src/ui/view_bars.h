@@ -23,6 +23,8 @@ void reset_view_bars();
 void set_several_files_named(bool several);
 // Alt-F1 of the Hex and Decode bars reads Global while image addresses are shown, else Local.
 void set_address_label(bool image_addresses);
+// F2 of the Text bar reads Unwrap while lines are wrapped, else Wrap.
+void set_wrap_label(bool wrapped);
 // Ctrl-F6 of the Text bar reads TabOff while tabs are expanded, else TabOn.
 void set_tab_label(bool tabs_expanded);
 // Leave (Alt-F10) of the Decode bar is available only while more than one file is open.

@@ -129,7 +129,7 @@ void draw_text_view() {
 }
 
 void set_text_labels() {
-  text_bar[BarVariant::plain].labels[2 - 1] = wrapped() ? label_number("Unwrap") : label_number("Wrap");
+  set_wrap_label(wrapped());
   set_tab_label(current_file().tabs != 0);
 }
 

@@ -12,7 +12,6 @@
 #include "core/settings.h"
 #include "core/show_offset.h"
 #include "file/file_context.h"
-#include "ui/keybar_labels.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
 #include "ui/view_bars.h"

@@ -109,7 +109,7 @@ struct SectionCollector {
     const int section = find_help_section(name);
     if (section < 0) return report_missing_section(name);
     const bool cycle = std::find(open_sections.begin(), open_sections.end(), section) != open_sections.end();
-    if (cycle || static_cast<int>(open_sections.size()) > help_include_depth_limit) return;
+    if (cycle || static_cast<int>(open_sections.size()) >= help_include_depth_limit) return;
     collect(section);
   }
 

@@ -111,6 +111,16 @@ TEST_F(HelpViewer, SectionsCommentsAndIncludes) {
   for (const auto& c : cases) EXPECT_EQ(help_section_lines(c.name), c.lines) << c.name;
 }
 
+TEST_F(HelpViewer, IncludesNestUpToTheDepthLimit) {
+  std::string text = "[VornHelp 7.00]\n";
+  for (int i = 0; i < 12; ++i) text += "[S" + std::to_string(i) + "]\nline " + std::to_string(i) + "\n+[S" + std::to_string(i + 1) + "]\n";
+  use_help_text(text + "[S12]\nlast\n[End]\n");
+  load_help();
+  const Lines lines = help_section_lines("S0");
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(help_include_depth_limit));
+  EXPECT_EQ(lines.back(), "line 7");
+}
+
 TEST_F(HelpViewer, ShowsTheSectionInAListWindow) {
   use_help_text(sections_file);
   console.keys("Down");

@@ -7,6 +7,7 @@
 #include "console/screen.h"
 #include "temp_files.h"
 #include "ui/help_viewer.h"
+#include "ui/input_dialog.h"
 #include "ui/ui_hooks.h"
 #include "ui_fixture.h"
 
@@ -169,6 +170,19 @@ TEST_F(HelpViewer, SectionsStopAtTheLineLimit) {
   lines = help_section_lines("Big");
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(help_section_line_limit));
   EXPECT_EQ(lines.back(), "more 27");
+}
+
+TEST_F(HelpViewer, F1InAnInputLineShowsItsSection) {
+  use_help_text("[VornHelp 7.00]\n[GetStringPattern]\npattern help\n[End]\n");
+  std::string pattern;
+  console.keys("F1");
+  EXPECT_THROW(filter_input(pattern, 20, -1), InputExhausted);
+  EXPECT_TRUE(screen_shows("[GetStringPattern]"));
+  EXPECT_TRUE(screen_shows("pattern help"));
+  discard_windows();
+  console.keys("F1 Enter");  // an input without a section refuses F1
+  plain_input(pattern, 20, "Plain");
+  EXPECT_EQ(console.backend.beeps(), 1);
 }
 
 // The sections that the program's places ask for.

@@ -148,6 +148,8 @@ std::optional<std::string> run_tool(const std::string& program, const ClipboardT
   if (spawned != 0) return std::nullopt;
   to_tool.close_end(0);
   from_tool.close_end(1);
+  // A tool that stops reading must not block the write.
+  fcntl(to_tool.ends[1], F_SETFL, O_NONBLOCK);
   const Clock::time_point deadline = Clock::now() + tool_time_limit;
   std::size_t written = 0;
   std::string output;

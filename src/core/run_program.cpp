@@ -19,6 +19,7 @@
 #include "nav/calculator.h"
 #include "nav/jump_stack.h"
 #include "nav/offsets_table.h"
+#include "platform/clipboard.h"
 #include "ui/help_viewer.h"
 #include "ui/input_history.h"
 #include "ui/keybar.h"
@@ -52,6 +53,7 @@ void reset_records() {
   reset_calculator();
   reset_histories();
   reset_help();
+  reset_clipboard();
 }
 
 namespace {

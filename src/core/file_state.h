@@ -66,6 +66,7 @@ struct FileState {
   std::int32_t wrap = 0;      // Text view: non-zero wraps lines
   std::int32_t tabs = 0;      // Text view: non-zero expands tabs
   std::int32_t decode_bits = 16;  // instruction width of the Decode view
+  std::int32_t decode_automatic = 0;  // non-zero: the width follows the region of the file
   CodePageRecord code_page;
   std::int32_t address_display = 0;  // offsets of an executable shown as image addresses
   std::uint8_t marked = 0;           // marked in the file history

@@ -23,7 +23,6 @@ void reset_decode_options() {
   decode_options = DecodeOptions{is_on(settings.short_numbers), is_on(settings.signed_immediates),
                                  is_on(settings.signed_displacements), is_on(settings.nop_runs),
                                  settings.bytes_column % (max_bytes_width + 1), 0};
-  status_values.decode_automatic_width = is_on(settings.automatic_decode_width);
 }
 
 std::uint32_t decoder_option_bits() {
@@ -38,19 +37,19 @@ std::uint32_t decoder_option_bits() {
 }
 
 void switch_instruction_width() {
+  FileState& state = current_file();
   if (++decode_options.width_presses % presses_to_automatic == 0) {
-    status_values.decode_automatic_width = true;
+    state.decode_automatic = 1;
     return;
   }
-  status_values.decode_automatic_width = false;
-  FileState& state = current_file();
+  state.decode_automatic = 0;
   state.decode_bits = state.decode_bits == 32 ? 16 : 32;
 }
 
 void end_width_presses() { decode_options.width_presses = 0; }
 
 void follow_automatic_width(std::uint64_t offset) {
-  if (!status_values.decode_automatic_width || decode_image_hooks.width_at == nullptr) return;
+  if (current_file().decode_automatic == 0 || decode_image_hooks.width_at == nullptr) return;
   const int width = decode_image_hooks.width_at(offset);
   if (width == 16 || width == 32) current_file().decode_bits = width;
 }

@@ -86,6 +86,7 @@ void apply_view_defaults(FileState& state) {
   } else {
     state.line_feed = text && !utf16 ? detect_line_feed(bytes) : LineFeed::cr_lf;
   }
+  state.decode_automatic = is_on(settings.automatic_decode_width) ? 1 : 0;
   state.bookmarks = {};
   call_hook(file_hooks.reset_navigation, state);
 }

@@ -55,7 +55,7 @@ std::array<char, 8> bookmark_marks() {
 const char* view_detail() {
   const FileState& file = current_file();
   if (file.mode == mode_decode)
-    return format_text("%c%2d", status_values.decode_automatic_width ? 'a' : ' ', file.decode_bits);
+    return format_text("%c%2d", file.decode_automatic != 0 ? 'a' : ' ', file.decode_bits);
   if (file.mode == mode_text && file.wrap == 0) return format_text("%d", status_values.text_column);
   return "";
 }

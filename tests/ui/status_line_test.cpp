@@ -124,7 +124,7 @@ TEST_F(StatusLine, FieldsOfTheStatusLine) {
     file.mode = c.mode;
     file.wrap = c.wrap;
     file.decode_bits = c.automatic ? 32 : 16;
-    status_values.decode_automatic_width = c.automatic;
+    file.decode_automatic = c.automatic ? 1 : 0;
     status_values.pe_image = c.pe;
     status_values.text_column = 7;
     redraw_status_line();

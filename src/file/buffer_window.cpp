@@ -1,6 +1,8 @@
 #include "file/buffer_window.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <unistd.h>
 
@@ -176,6 +178,32 @@ void refresh_size() {
   if (state.block_state != 0 && (state.block_start >= size || state.block_end >= size)) remove_block(state);
 }
 
+namespace {
+
+// The first byte in [begin, end) that is not `value`, or end; a word at a time where it can.
+const std::uint8_t* first_different(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t value) {
+  const std::uint64_t pattern = value * 0x0101'0101'0101'0101ull;
+  while (end - begin >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, begin, sizeof word);
+    if (word != pattern) break;
+    begin += 8;
+  }
+  while (begin < end && *begin == value) ++begin;
+  return begin;
+}
+
+// Where the walk for a byte other than zero may go on from `position`: the holes of a sparse
+// file read as zeros, so they are skipped without reading them. The file size when only a hole
+// is left.
+std::uint64_t skip_zero_hole(std::uint64_t position) {
+  const SysResult data = sys_seek(file_context.handle, position, SEEK_DATA);
+  if (data.ok()) return std::max(position, static_cast<std::uint64_t>(data.value));
+  return data.error == ENXIO ? file_context.file_size : position;
+}
+
+}  // namespace
+
 int find_next_different() {
   FileState& state = current_file();
   call_hook(file_hooks.push_position);
@@ -186,13 +214,16 @@ int find_next_different() {
     }
     const std::uint8_t original = *byte_at(state.cursor_offset);
     std::uint64_t position = state.cursor_offset + 1;
-    while (position < size) {
-      for (; position < state.buffer_end; ++position) {
-        if (*byte_at(position) != original) {
-          state.cursor_offset = position;
+    while (position < file_context.file_size) {
+      if (position < state.buffer_end) {
+        const std::uint8_t* found = first_different(byte_at(position), byte_at(state.buffer_end), original);
+        if (found != byte_at(state.buffer_end)) {
+          state.cursor_offset = offset_of(found);
           return 1;
         }
+        position = state.buffer_end;
       }
+      if (original == 0) position = skip_zero_hole(position);
       if (position >= file_context.file_size) break;
       state.buffer_start = position;
       fill_window();

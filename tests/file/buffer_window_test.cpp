@@ -83,6 +83,19 @@ TEST_F(BufferWindowTest, FindNextDifferentCrossesWindowsAndStopsAtTheEnd) {
   EXPECT_EQ(current_file().cursor_offset, 700'000u);
 }
 
+TEST_F(BufferWindowTest, FindNextDifferentSkipsTheHolesOfASparseFile) {
+  const std::uint64_t size = 5 * four_gib;
+  const std::string path = dir.sparse("sparse", size);
+  poke(path, four_gib + 100, "x");
+  open(path);
+  EXPECT_EQ(find_next_different(), 1);
+  EXPECT_EQ(current_file().cursor_offset, four_gib + 100);
+  EXPECT_EQ(*byte_at(four_gib + 100), 'x');
+  current_file().cursor_offset = four_gib + 101;
+  EXPECT_EQ(find_next_different(), 0);
+  EXPECT_EQ(current_file().cursor_offset, size);
+}
+
 TEST_F(BufferWindowTest, FindNextDifferentInAnEmptyFile) {
   open(dir.write("empty", ""));
   EXPECT_EQ(find_next_different(), 0);

@@ -11,8 +11,7 @@
 namespace vorn {
 namespace {
 
-// Keys of every kind the views and their windows take. F10 is left out so that sessions last,
-// and Ctrl-F7, which walks a big file of zeros to its end, to keep the sessions short.
+// Keys of every kind the views and their windows take; F10 is left out so that sessions last.
 std::vector<std::string> session_keys() {
   std::vector<std::string> keys = {"Enter", "Esc",   "Tab",    "Backspace", "Ins",    "Del",   "Space",
                                    "Alt-=", "Alt-0", "Alt-1",  "Alt--",     "Alt-L",  "Alt-T", "Alt-I",
@@ -22,8 +21,7 @@ std::vector<std::string> session_keys() {
                                    "q"};
   for (const char* prefix : {"", "Shift-", "Ctrl-", "Alt-"}) {
     for (int f = 1; f <= 12; ++f) {
-      const std::string key = prefix + std::string("F") + std::to_string(f);
-      if (f != 10 && key != "Ctrl-F7") keys.push_back(key);
+      if (f != 10) keys.push_back(prefix + std::string("F") + std::to_string(f));
     }
     for (const char* key : {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn"}) keys.push_back(prefix + std::string(key));
   }
@@ -49,9 +47,9 @@ TEST(RandomSessions, AnyKeysOnAnyFile) {
       dir.write("binary", random_bytes), dir.write("code", std::string("\x55\x8B\xEC\xE8\x00\x10\x00\x00\xC3", 9)),
       dir.sparse("big", (5ull << 30) + 7)};
   const std::vector<std::string> keys = session_keys();
-  for (int session = 0; session < 40; ++session) {
+  for (int session = 0; session < 200; ++session) {
     const std::string& file = files[static_cast<std::size_t>(session) % files.size()];
-    const std::string script = random_script(random, keys, 150);
+    const std::string script = random_script(random, keys, 200);
     const testing::HeadlessRun run = testing::run_headless({file}, script);
     ASSERT_EQ(run.rows.size(), 25u) << script;
     if (run.ended) {

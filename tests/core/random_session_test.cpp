@@ -18,7 +18,7 @@ std::vector<std::string> session_keys() {
                                    "Alt-D", "Alt-S", "Alt-O",  "Ctrl-Enter", "Shift-Tab", "*", "+",
                                    "-",     "[",     "]",      "0",         "1",      "9",     "a",
                                    "f",     "h",     "t",      "%",         "$",      ";",     "/",
-                                   "q"};
+                                   "q",     "Resize:100x30", "Resize:80x25"};
   for (const char* prefix : {"", "Shift-", "Ctrl-", "Alt-"}) {
     for (int f = 1; f <= 12; ++f) {
       if (f != 10) keys.push_back(prefix + std::string("F") + std::to_string(f));
@@ -35,8 +35,8 @@ std::string random_script(std::mt19937& random, const std::vector<std::string>& 
   return script;
 }
 
-// Random keys over files of every shape: the viewer never crashes, never hangs and either ends
-// or waits for the next key with a whole screen.
+// Random keys, resizes included, over files of every shape and on screens of several sizes: the
+// viewer never crashes, never hangs and either ends or waits for the next key.
 TEST(RandomSessions, AnyKeysOnAnyFile) {
   testing::TempDir dir;
   std::vector<std::uint8_t> random_bytes(70'000);
@@ -47,11 +47,13 @@ TEST(RandomSessions, AnyKeysOnAnyFile) {
       dir.write("binary", random_bytes), dir.write("code", std::string("\x55\x8B\xEC\xE8\x00\x10\x00\x00\xC3", 9)),
       dir.sparse("big", (5ull << 30) + 7)};
   const std::vector<std::string> keys = session_keys();
+  const std::array<ConsoleSize, 3> sizes = {{{80, 25}, {132, 43}, {250, 150}}};
   for (int session = 0; session < 200; ++session) {
     const std::string& file = files[static_cast<std::size_t>(session) % files.size()];
+    const ConsoleSize size = sizes[static_cast<std::size_t>(session / 5) % sizes.size()];
     const std::string script = random_script(random, keys, 200);
-    const testing::HeadlessRun run = testing::run_headless({file}, script);
-    ASSERT_EQ(run.rows.size(), 25u) << script;
+    const testing::HeadlessRun run = testing::run_headless({file}, script, size);
+    ASSERT_FALSE(run.rows.empty()) << script;
     if (run.ended) {
       EXPECT_EQ(run.message, "") << script;
     }

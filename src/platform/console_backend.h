@@ -31,6 +31,9 @@ inline constexpr std::uint32_t num_lock = 0x20;
 inline constexpr std::uint32_t scroll_lock = 0x40;
 inline constexpr std::uint32_t caps_lock = 0x80;
 inline constexpr std::uint32_t enhanced = 0x100;
+// A character that came from a paste: the paste is one action of the user, so its characters
+// are never taken for keys typed ahead (and never discarded as such).
+inline constexpr std::uint32_t pasted = 0x8000'0000;
 }  // namespace control_key
 
 // A keyboard event in the shape of a console key record: virtual-key code, scan code,

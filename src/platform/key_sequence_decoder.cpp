@@ -457,9 +457,9 @@ std::size_t KeySequenceDecoder::decode_paste(std::string_view in, bool flushing,
     if (paste_end.starts_with(in) && !flushing) return 0;
     return 1;
   }
-  if (first >= 0x80) return decode_utf8(in, flushing, 0, out);
+  if (first >= 0x80) return decode_utf8(in, flushing, control_key::pasted, out);
   // Pasted text is only ever characters: control bytes would act as command keys.
-  if (first >= 0x20 && first != 0x7F) push_event(out, {true, 0, 0, first, lock_state()});
+  if (first >= 0x20 && first != 0x7F) push_event(out, {true, 0, 0, first, control_key::pasted | lock_state()});
   return 1;
 }
 

@@ -35,6 +35,8 @@ constexpr int output_stall_ms = 2000;
 
 // The console event that is no key: the console layer reads past it (how a resize shows).
 constexpr KeyEvent no_key_event{true, 0xFF, 0, 0, 0};
+
+bool is_pasted(const KeyEvent& event) { return (event.control_state & control_key::pasted) != 0; }
 // SIGINT stands for Ctrl-C / Ctrl-Break; SIGTERM and SIGHUP for closing the console.
 constexpr KeyEvent interrupt_event{true, 0x43, 0x45, 0x03, control_key::left_ctrl};
 constexpr KeyEvent close_event{true, 0x1B, 0x01, 0x1B, 0};
@@ -316,7 +318,7 @@ bool TerminalBackend::event_waiting() {
     if (decoder_.holding() && events_.empty()) read_input(milliseconds_until(held_since_ + esc_delay));
     handle_timers();
   }
-  return !events_.empty();
+  return std::any_of(events_.begin(), events_.end(), [](const KeyEvent& event) { return !is_pasted(event); });
 }
 
 void TerminalBackend::discard_events() {
@@ -325,7 +327,7 @@ void TerminalBackend::discard_events() {
   decoder_.timeout(decoded_);
   decoded_.clear();
   events_.erase(std::remove_if(events_.begin(), events_.end(),
-                               [](const KeyEvent& event) { return !(event == no_key_event); }),
+                               [](const KeyEvent& event) { return !(event == no_key_event) && !is_pasted(event); }),
                 events_.end());
 }
 

@@ -158,6 +158,19 @@ TEST_F(TerminalEndToEnd, ResizeRedrawsAtTheNewSize) {
   EXPECT_EQ(lines[29].find("44m"), std::string::npos) << lines[29];
 }
 
+// Text pasted into an input line arrives whole: a paste is not taken for keys typed ahead.
+TEST_F(TerminalEndToEnd, PastedTextArrivesWhole) {
+  const ViewerPane pane;
+  ASSERT_TRUE(pane.wait_for_text(std::string(ViewerPane::file_name))) << pane.screen();
+  pane.keys("F5");
+  ASSERT_TRUE(pane.wait_for_text("Goto")) << pane.screen();
+  pane.tmux("set-buffer -b target +10");
+  pane.tmux("paste-buffer -p -b target -t t");
+  EXPECT_TRUE(pane.wait_for_text("+10")) << pane.screen();
+  pane.keys("Enter");
+  EXPECT_TRUE(pane.wait_for_text("00000010")) << pane.screen();
+}
+
 // The terminal backend with the console's key translation alone: each key typed into
 // tmux must arrive as its key code. With extended keys on, tmux reports the keys the
 // legacy encodings lack once the backend asks for them.

@@ -196,11 +196,12 @@ TEST(KeySequenceDecoder, KittyProtocol) {
         options);
 }
 
-TEST(KeySequenceDecoder, PasteGivesOnlyCharacters) {
+TEST(KeySequenceDecoder, PasteGivesOnlyCharactersMarkedAsPasted) {
+  constexpr std::uint32_t pasted = control_key::pasted | num;
   check({
       {"text with controls and Cyrillic", "\x1b[200~a\rb\x1b\x03\xd0\x96\x1b[201~",
-       {down(0, 0, 'a', num), down(0, 0, 'b', num), down(0, 0, 0x86, num)}},
-      {"keys after the paste", "\x1b[200~x\x1b[201~\x1b[A", {down(0, 0, 'x', num), down(0x26, 0x48, 0, enh | num)}},
+       {down(0, 0, 'a', pasted), down(0, 0, 'b', pasted), down(0, 0, 0x86, pasted)}},
+      {"keys after the paste", "\x1b[200~x\x1b[201~\x1b[A", {down(0, 0, 'x', pasted), down(0x26, 0x48, 0, enh | num)}},
       {"unmappable dropped", "\x1b[200~\xe2\x82\xac\x1b[201~", {}},
   });
 }

@@ -10,7 +10,7 @@ deps:
 
 release: deps
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target vorn vorn-script vorn-dis vorn_data
 
 run: release
 	./build/release/bin/vorn $(ARGS)
@@ -29,4 +29,5 @@ test: test-build
 	$(MAKE) fuzz
 
 bench: release
+	cmake --build --preset release
 	@for b in build/release/bin/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -36,7 +36,7 @@ TEST_F(BufferWindowTest, LoadPlacesTheWindowHalfAWindowBeforeTheOffset) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "size " << c.size << " offset " << c.offset);
-    const std::string path = dir.sparse("f" + std::to_string(c.size), c.size);
+    const std::string path = dir.sparse(std::to_string(c.size), c.size);
     poke(path, c.offset, "Z");
     open(path);
     load_window(c.offset);

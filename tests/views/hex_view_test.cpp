@@ -147,7 +147,7 @@ TEST(HexViewEdges, FilesOfEdgeSizesKeepTheCursorInsideAndTheRowsRight) {
   const std::uint64_t sizes[] = {0, 1, 15, 16, 17, 262'144, 262'145, (5ull << 30) + 3};
   for (const std::uint64_t size : sizes) {
     SCOPED_TRACE(size);
-    const std::string file = dir.sparse("f" + std::to_string(size), size);
+    const std::string file = dir.sparse(std::to_string(size), size);
     const std::uint64_t last = size == 0 ? 0 : size - 1;
     testing::run_headless({file}, "Enter Ctrl-End");
     EXPECT_EQ(current_file().cursor_offset, last);

@@ -39,7 +39,6 @@ void offer_to_create(const char* name) {
   const int answer = message_box("File not found", " Vorn ", " Press 'C' for create ", 0);
   if (answer != 'C') give_up_file();
   file_context.handle = create_file(name, true);
-  file_context.opened_read_only = 0;
 }
 
 void open_read_only(const char* name) {
@@ -133,7 +132,6 @@ void open_file(FileState& state) {
   show_file_name(state.name());
 
   const SysResult access = guarded_test_write_access(name);
-  file_context.opened_read_only = access.ok() ? 0 : -1;
   if (!access.ok()) {
     if (device_error != 0) give_up_file();
     if (access.error == ENOENT) offer_to_create(name);

@@ -18,11 +18,12 @@ struct FileContext {
   std::uint64_t file_size = 0;
   std::uint64_t last_offset = 0;  // file_size - 1, or 0 for an empty file
   int write_state = 0;            // 0 read-only, 1 open for writing, 2 written
-  int opened_read_only = 0;       // -1 when the write-access test at open failed
   bool keep_file_time = false;    // leave the times of a write as they are
   FileTimes saved_times;
   mode_t saved_mode = 0;          // permission bits found at open
-  bool write_permission_added = false;  // put saved_mode back at close
+  // Write permission was added for a write: saved_mode is put back at close. (Whether the
+  // access test passed says too little here: root passes it for read-only files.)
+  bool write_permission_added = false;
   std::array<char, file_name_capacity> file_name{};
 
   const char* name() const { return file_name.data(); }

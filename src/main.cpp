@@ -1,7 +1,7 @@
 // The viewer on the terminal.
 #include <cstdio>
 
-#include "core/run_program.h"
+#include "shell/run_program.h"
 #include "platform/terminal_backend.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 
 #include "console/key_codes.h"
 #include "console/screen.h"
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "disasm/decode_movement.h"
 #include "disasm/decode_page.h"
 #include "disasm/decode_view.h"

@@ -6,7 +6,7 @@
 
 #include "console/key_codes.h"
 #include "console/screen.h"
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "views/hex_layout.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "temp_files.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "console/screen.h"
-#include "core/settings.h"
+#include "records/settings.h"
 
 namespace vorn {
 namespace {

@@ -7,9 +7,9 @@
 #include "console/key_codes.h"
 #include "console/key_tables.h"
 #include "console/screen.h"
-#include "core/program_state.h"
-#include "core/recovery.h"
-#include "core/settings.h"
+#include "records/program_state.h"
+#include "records/recovery.h"
+#include "records/settings.h"
 
 namespace vorn {
 

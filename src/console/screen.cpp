@@ -8,8 +8,8 @@
 #include "console/error_beep.h"
 #include "console/key_codes.h"
 #include "console/keyboard.h"
-#include "core/recovery.h"
-#include "core/settings.h"
+#include "records/recovery.h"
+#include "records/settings.h"
 
 namespace vorn {
 

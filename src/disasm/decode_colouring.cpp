@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/settings.h"
+#include "records/settings.h"
 #include "disasm/register_names.h"
 #include "search/skip_search.h"
 

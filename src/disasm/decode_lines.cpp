@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/annotation_hooks.h"
-#include "core/file_ring.h"
-#include "core/offset_text.h"
-#include "core/settings.h"
+#include "view_services/annotation_hooks.h"
+#include "records/file_ring.h"
+#include "view_services/offset_text.h"
+#include "records/settings.h"
 #include "disasm/decode_image_hooks.h"
 #include "disasm/decode_options.h"
 #include "disasm/decoder.h"

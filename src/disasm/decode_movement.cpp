@@ -5,7 +5,7 @@
 
 #include "console/key_codes.h"
 #include "console/screen.h"
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "disasm/decode_backup.h"
 #include "disasm/decode_lines.h"
 #include "disasm/decode_options.h"

@@ -1,8 +1,8 @@
 #include "disasm/decode_options.h"
 
-#include "core/file_ring.h"
-#include "core/offset_text.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "view_services/offset_text.h"
+#include "records/settings.h"
 #include "disasm/decode_image_hooks.h"
 #include "disasm/instruction.h"
 #include "ui/status_line.h"

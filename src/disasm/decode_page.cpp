@@ -3,10 +3,10 @@
 #include <span>
 #include <string_view>
 
-#include "core/annotation_hooks.h"
-#include "core/file_ring.h"
-#include "core/offset_text.h"
-#include "core/settings.h"
+#include "view_services/annotation_hooks.h"
+#include "records/file_ring.h"
+#include "view_services/offset_text.h"
+#include "records/settings.h"
 #include "disasm/decode_colouring.h"
 #include "disasm/decode_lines.h"
 #include "file/file_context.h"

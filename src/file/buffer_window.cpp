@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "core/file_ring.h"
-#include "core/program_state.h"
-#include "core/recovery.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "records/program_state.h"
+#include "records/recovery.h"
+#include "records/settings.h"
 #include "file/file_context.h"
 #include "file/file_hooks.h"
 #include "file/guarded_calls.h"

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "console/screen.h"
-#include "core/program_state.h"
-#include "core/recovery.h"
-#include "core/settings.h"
+#include "records/program_state.h"
+#include "records/recovery.h"
+#include "records/settings.h"
 #include "file/buffer_window.h"
 #include "file/file_hooks.h"
 #include "file/guarded_calls.h"

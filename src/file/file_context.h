@@ -8,7 +8,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "core/file_state.h"
+#include "records/file_state.h"
 #include "platform/posix_file.h"
 
 namespace vorn {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "core/program_state.h"
-#include "core/settings.h"
+#include "records/program_state.h"
+#include "records/settings.h"
 
 namespace vorn {
 

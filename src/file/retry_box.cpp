@@ -4,7 +4,7 @@
 #include "console/key_codes.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "core/settings.h"
+#include "records/settings.h"
 #include "file/guarded_calls.h"
 #include "ui/windows.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/file_state.h"
+#include "records/file_state.h"
 
 namespace vorn {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/screen.h"
-#include "core/file_ring.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "records/settings.h"
 #include "file/file_context.h"
 #include "nav/goto_target.h"
 #include "ui/input_history.h"

@@ -1,10 +1,10 @@
 #include "nav/goto_target.h"
 
-#include "core/file_ring.h"
-#include "core/offset_text.h"
+#include "records/file_ring.h"
+#include "view_services/offset_text.h"
 #include "file/file_context.h"
 #include "nav/jump_stack.h"
-#include "nav/number_reader.h"
+#include "expressions/number_reader.h"
 #include "ui/messages.h"
 
 namespace vorn {

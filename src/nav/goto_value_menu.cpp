@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/file_ring.h"
-#include "core/offset_text.h"
+#include "records/file_ring.h"
+#include "view_services/offset_text.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "nav/goto_target.h"

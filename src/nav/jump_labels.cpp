@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "core/file_ring.h"
-#include "core/settings.h"
-#include "core/view_position.h"
+#include "records/file_ring.h"
+#include "records/settings.h"
+#include "view_services/view_position.h"
 #include "file/file_context.h"
 #include "nav/jump_stack.h"
 #include "ui/messages.h"

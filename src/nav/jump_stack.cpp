@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/file_ring.h"
-#include "core/program_state.h"
-#include "core/view_position.h"
+#include "records/file_ring.h"
+#include "records/program_state.h"
+#include "view_services/view_position.h"
 #include "ui/messages.h"
 
 namespace vorn {

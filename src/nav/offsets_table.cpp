@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "console/key_codes.h"
-#include "core/file_ring.h"
-#include "core/offset_text.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "view_services/offset_text.h"
+#include "records/settings.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "nav/goto_target.h"

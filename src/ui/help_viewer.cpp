@@ -5,7 +5,7 @@
 #include <new>
 
 #include "console/screen.h"
-#include "core/settings.h"
+#include "records/settings.h"
 #include "platform/posix_file.h"
 #include "ui/format_text.h"
 #include "ui/list_window.h"

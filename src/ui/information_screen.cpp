@@ -6,8 +6,8 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "core/file_ring.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "records/settings.h"
 #include "platform/system_info.h"
 #include "ui/column_ruler.h"
 #include "ui/format_text.h"

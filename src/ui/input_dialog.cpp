@@ -1,7 +1,7 @@
 #include "ui/input_dialog.h"
 
 #include "console/screen.h"
-#include "core/settings.h"
+#include "records/settings.h"
 #include "platform/posix_file.h"
 #include "ui/line_editor.h"
 #include "ui/messages.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "core/settings.h"
+#include "records/settings.h"
 #include "ui/keybar_labels.h"
 
 namespace vorn {

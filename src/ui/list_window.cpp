@@ -6,7 +6,7 @@
 #include "console/key_codes.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "core/settings.h"
+#include "records/settings.h"
 #include "ui/windows.h"
 
 namespace vorn {

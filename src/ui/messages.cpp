@@ -9,9 +9,9 @@
 #include "console/key_codes.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "core/file_ring.h"
-#include "core/program_state.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "records/program_state.h"
+#include "records/settings.h"
 
 namespace vorn {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/screen.h"
-#include "core/file_ring.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "records/settings.h"
 #include "ui/format_text.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"

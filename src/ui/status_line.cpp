@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/screen.h"
-#include "core/file_ring.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "records/settings.h"
 #include "ui/format_text.h"
 #include "ui/progress.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "core/settings.h"
+#include "records/settings.h"
 #include "ui/windows.h"
 
 namespace vorn {

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "core/settings.h"
+#include "records/settings.h"
 #include "ui/keybar_labels.h"
 
 namespace vorn {

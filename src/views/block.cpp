@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 
 namespace vorn {
 

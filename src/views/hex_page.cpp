@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "core/annotation_hooks.h"
-#include "core/file_ring.h"
-#include "core/offset_text.h"
-#include "core/settings.h"
+#include "view_services/annotation_hooks.h"
+#include "records/file_ring.h"
+#include "view_services/offset_text.h"
+#include "records/settings.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "ui/format_text.h"

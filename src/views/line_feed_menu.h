@@ -1,7 +1,7 @@
 // The menu that chooses the line feed the Text view breaks lines at.
 #pragma once
 
-#include "core/file_state.h"
+#include "records/file_state.h"
 
 namespace vorn {
 

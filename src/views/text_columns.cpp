@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/screen.h"
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "ui/status_line.h"
 #include "views/text_rows.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/file_state.h"
+#include "records/file_state.h"
 
 namespace vorn {
 

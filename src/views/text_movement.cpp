@@ -1,7 +1,7 @@
 #include "views/text_movement.h"
 
 #include "console/screen.h"
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "file/file_context.h"
 #include "views/text_page.h"
 #include "views/text_rows.h"

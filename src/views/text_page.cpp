@@ -6,8 +6,8 @@
 
 #include "console/key_codes.h"
 #include "console/keyboard.h"
-#include "core/file_ring.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "records/settings.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "views/text_columns.h"

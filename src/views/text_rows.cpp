@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "console/screen.h"
-#include "core/file_ring.h"
-#include "core/program_state.h"
-#include "core/settings.h"
+#include "records/file_ring.h"
+#include "records/program_state.h"
+#include "records/settings.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "views/display_translation.h"

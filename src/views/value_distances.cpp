@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "file/file_hooks.h"

@@ -5,8 +5,8 @@
 #include "console/error_beep.h"
 #include "console/key_codes.h"
 #include "console/keyboard.h"
-#include "core/program_state.h"
-#include "core/recovery.h"
+#include "records/program_state.h"
+#include "records/recovery.h"
 #include "headless_run.h"
 
 namespace vorn {

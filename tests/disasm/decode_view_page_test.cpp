@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/annotation_hooks.h"
-#include "core/file_ring.h"
+#include "view_services/annotation_hooks.h"
+#include "records/file_ring.h"
 #include "disasm/decode_image_hooks.h"
 #include "headless_run.h"
 #include "temp_files.h"

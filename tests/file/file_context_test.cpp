@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/recovery.h"
+#include "records/recovery.h"
 #include "file/buffer_window.h"
 #include "file/guarded_calls.h"
 #include "ui/windows.h"

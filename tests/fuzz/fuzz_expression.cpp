@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "nav/expression.h"
-#include "nav/number_reader.h"
+#include "expressions/expression.h"
+#include "expressions/number_reader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "headless_run.h"
 #include "nav/goto_target.h"
 #include "temp_files.h"

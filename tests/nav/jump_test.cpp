@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/program_state.h"
+#include "records/program_state.h"
 #include "nav/jump_labels.h"
 #include "nav/jump_stack.h"
 #include "open_file_fixture.h"

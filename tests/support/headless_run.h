@@ -10,7 +10,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "core/run_program.h"
+#include "shell/run_program.h"
 #include "platform/headless_backend.h"
 #include "platform/key_names.h"
 

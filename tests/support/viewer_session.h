@@ -5,10 +5,10 @@
 #include <string>
 
 #include "console/screen.h"
-#include "core/command_line.h"
-#include "core/main_loop.h"
-#include "core/program_state.h"
-#include "core/run_program.h"
+#include "shell/command_line.h"
+#include "shell/main_loop.h"
+#include "records/program_state.h"
+#include "shell/run_program.h"
 #include "file/file_context.h"
 #include "platform/headless_backend.h"
 

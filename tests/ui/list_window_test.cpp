@@ -6,7 +6,7 @@
 
 #include "console/key_codes.h"
 #include "console/screen.h"
-#include "core/settings.h"
+#include "records/settings.h"
 #include "ui/list_window.h"
 #include "ui/ui_hooks.h"
 #include "ui_fixture.h"

@@ -5,7 +5,7 @@
 #include "console/key_codes.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "ui/messages.h"
 #include "ui_fixture.h"
 

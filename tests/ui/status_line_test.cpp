@@ -4,7 +4,7 @@
 
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "core/file_ring.h"
+#include "records/file_ring.h"
 #include "ui/column_ruler.h"
 #include "ui/keybar.h"
 #include "ui/progress.h"

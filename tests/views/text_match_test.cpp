@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/screen.h"
-#include "core/file_ring.h"
-#include "core/program_state.h"
+#include "records/file_ring.h"
+#include "records/program_state.h"
 #include "open_file_fixture.h"
 #include "platform/headless_backend.h"
 #include "views/text_page.h"

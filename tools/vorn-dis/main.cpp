@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/settings.h"
+#include "records/settings.h"
 #include "disasm/decoder.h"
 #include "disasm/instruction_text.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/run_program.h"
+#include "shell/run_program.h"
 #include "platform/headless_backend.h"
 #include "platform/key_names.h"
 

@@ -1,7 +1,0 @@
-#include "core/annotation_hooks.h"
-
-namespace vorn {
-
-AnnotationHooks annotation_hooks;
-
-}  // namespace vorn

@@ -1,9 +1,0 @@
-#include "core/program_state.h"
-
-namespace vorn {
-
-ProgramState program;
-
-void reset_program_state() { program = ProgramState{}; }
-
-}  // namespace vorn

@@ -1,0 +1,20 @@
+#include "records/recovery.h"
+
+#include "records/file_ring.h"
+#include "records/program_state.h"
+
+namespace vorn {
+
+void raise_fatal() {
+  if (file_ring.count == 1) file_ring.count = 0;
+  throw FatalJump{program.recovery_code};
+}
+
+void restart_file() {
+  if (program.file_start_marker != 0) program.file_start_marker = 3;
+  throw RestartJump{};
+}
+
+void exit_program(std::string_view message) { throw ProgramExit{std::string(message)}; }
+
+}  // namespace vorn

@@ -1,0 +1,169 @@
+#include "shell/run_program.h"
+
+#include <optional>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "shell/command_line.h"
+#include "records/file_ring.h"
+#include "shell/common_commands.h"
+#include "shell/main_loop.h"
+#include "view_services/offset_text.h"
+#include "records/program_state.h"
+#include "records/recovery.h"
+#include "disasm/decode_view.h"
+#include "file/buffer_window.h"
+#include "file/device_errors.h"
+#include "file/file_context.h"
+#include "file/file_hooks.h"
+#include "nav/calculator.h"
+#include "nav/jump_stack.h"
+#include "nav/offsets_table.h"
+#include "platform/clipboard.h"
+#include "ui/help_viewer.h"
+#include "ui/input_history.h"
+#include "ui/keybar.h"
+#include "ui/list_window.h"
+#include "ui/messages.h"
+#include "ui/progress.h"
+#include "ui/status_line.h"
+#include "ui/ui_hooks.h"
+#include "ui/view_bars.h"
+#include "views/hex_view.h"
+#include "views/text_view.h"
+
+namespace vorn {
+namespace {
+
+}  // namespace
+
+void reset_records() {
+  reset_program_state();
+  reset_file_ring();
+  reset_keyboard();
+  file_context = FileContext{};
+  buffer_window = BufferWindow{};
+  device_error = 0;
+  file_hooks = FileHooks{};
+  discard_windows();
+  reset_status_line();
+  reset_progress();
+  clear_quick_search();
+  reset_offsets_table();
+  reset_calculator();
+  reset_histories();
+  reset_help();
+  reset_clipboard();
+}
+
+namespace {
+
+void take_over(ConsoleBackend& backend) {
+  const std::string failure = take_over_console(backend);
+  if (!failure.empty()) exit_program(failure);
+  program.console_ready = true;
+}
+
+// A new file state (always the current one) starts with an empty jump stack.
+void forget_navigation(FileState&) { clear_positions(); }
+
+const char* cursor_offset_text(std::uint64_t offset) { return offset_text(offset, ' ', offset_flags::width_64); }
+
+OpenFileFacts facts_of_open_file() {
+  return OpenFileFacts{file_context.handle > 0, file_context.file_size, write_state_letter()};
+}
+
+// Each layer hands the layers below it the calls they make upwards.
+void install_hooks() {
+  install_ui_hooks();
+  status_hooks.offset_text = cursor_offset_text;
+  status_hooks.open_file = facts_of_open_file;
+  status_hooks.hex64_text = hex64_text;
+  install_common_commands();
+  install_calculator();
+  file_hooks.push_position = push_position;
+  file_hooks.reset_navigation = forget_navigation;
+  install_hex_view();
+  install_decode_view();
+  install_text_view();
+}
+
+void start_up(int argc, char** argv, ConsoleBackend& backend) {
+  take_over(backend);
+  const std::uint32_t command_line = parse_command_line(argc, argv);
+  install_hooks();
+  reset_view_bars();
+  set_up_file_list(command_line);
+  locate_help_file();
+  redraw_status_line();
+  draw_key_numbers();
+}
+
+// The open file could not be used. With several files the file history would be offered
+// and else the file browser; leaving the browser ends the program.
+[[noreturn]] void recover_from_fatal(int) { exit_program(); }
+
+// Gives back what the program took over; a key awaited on the way out ends the wait.
+void shut_down() {
+  if (!program.console_ready) return;
+  try {
+    close_file();
+  } catch (const InputExhausted&) {
+  } catch (const ProgramExit&) {
+  } catch (const RestartJump&) {
+  }
+  give_back_console();
+  program.console_ready = false;
+}
+
+// A restart abandons whatever windows were open and redraws the whole screen (the console may
+// have a new size).
+void clear_abandoned_screen() {
+  drop_abandoned_cursors();
+  draw_key_numbers();
+  if (open_window_count() > 0) {
+    close_all_windows();
+  } else {
+    flush_screen();
+  }
+}
+
+// Opens the current file and runs its modes; a restart opens the (new) current entry
+// again, a fatal jump goes to the recovery of the fatal point.
+[[noreturn]] void run_files() {
+  std::optional<int> fatal_code;
+  for (;;) {
+    try {
+      if (fatal_code) {
+        const int code = *fatal_code;
+        fatal_code.reset();
+        recover_from_fatal(code);
+      }
+      start_file();
+      run_mode_loop();
+    } catch (const FatalJump& fatal) {
+      fatal_code = fatal.code;
+    } catch (const RestartJump&) {
+      clear_abandoned_screen();
+    }
+  }
+}
+
+}  // namespace
+
+RunResult run_program(int argc, char** argv, ConsoleBackend& backend) {
+  reset_records();
+  try {
+    start_up(argc, argv, backend);
+    program.recovery_code = file_ring.count <= 1 ? 1 : 2;
+    run_files();
+  } catch (const ProgramExit& exit) {
+    shut_down();
+    return RunResult{true, exit.message};
+  } catch (const InputExhausted&) {
+    shut_down();
+    return RunResult{false, {}};
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,87 @@
+#include "view_services/offset_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/screen.h"
+#include "records/file_ring.h"
+#include "file/file_context.h"
+#include "ui/format_text.h"
+
+namespace vorn {
+
+ImageAddressHooks image_address_hooks;
+
+namespace {
+
+constexpr int wide_screen_columns = 89;
+
+bool is_big_file() { return (file_context.file_size >> 32) != 0; }
+
+struct ShownValue {
+  char first;
+  std::uint64_t value;
+};
+
+ShownValue shown_value(std::uint64_t offset, char prefix, unsigned flags) {
+  if ((flags & offset_flags::address) != 0) return {'.', offset};
+  if (address_display_applies()) {
+    std::uint64_t address = 0;
+    const auto& hooks = image_address_hooks;
+    if (hooks.image_address != nullptr && hooks.image_address(offset, address)) return {'.', address};
+    return {' ', offset};
+  }
+  const std::int64_t base = current_file().offset_base.active;
+  if (base == 0) return {' ', offset};
+  const auto relative = static_cast<std::int64_t>(offset + static_cast<std::uint64_t>(base));
+  if (relative < 0) return {'-', 0 - static_cast<std::uint64_t>(relative)};
+  return {prefix, static_cast<std::uint64_t>(relative)};
+}
+
+bool wants_64_bit_form(std::uint64_t value, unsigned flags) {
+  if (!is_big_file()) return false;
+  switch (flags & offset_flags::width_mask) {
+    case offset_flags::width_64: return true;
+    case offset_flags::width_by_screen: return screen_cols >= wide_screen_columns;
+    case offset_flags::width_by_value: return (value >> 32) != 0;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool address_display_applies() {
+  return image_address_hooks.address_display_applies != nullptr && image_address_hooks.address_display_applies();
+}
+
+bool image_loaded() { return image_address_hooks.image_loaded != nullptr && image_address_hooks.image_loaded(); }
+
+bool offset_of_address(std::uint64_t address, std::uint64_t& offset) {
+  if (!image_loaded() || image_address_hooks.offset_of_address == nullptr) {
+    offset = address;
+    return true;
+  }
+  return image_address_hooks.offset_of_address(address, offset);
+}
+
+const char* hex64_text(std::uint64_t value) {
+  return format_text("%08X`%08X", static_cast<unsigned>(value >> 32), static_cast<unsigned>(value));
+}
+
+const char* offset_text(std::uint64_t offset, char prefix, unsigned flags, char* buffer) {
+  const ShownValue shown = shown_value(offset, prefix, flags);
+  char text[24];
+  int length = std::snprintf(text, sizeof text, "%c%s", shown.first, (flags & offset_flags::leading_zero) ? "0" : "");
+  if (wants_64_bit_form(shown.value, flags)) {
+    length += std::snprintf(text + length, sizeof text - length, "%s", hex64_text(shown.value));
+  } else {
+    length += std::snprintf(text + length, sizeof text - length, "%08X", static_cast<unsigned>(shown.value));
+  }
+  if (buffer == nullptr) return format_text("%s", text);
+  std::memcpy(buffer, text, static_cast<std::size_t>(length) + ((flags & offset_flags::terminate) ? 1 : 0));
+  return buffer;
+}
+
+int offset_column_width() { return is_big_file() && screen_cols > 88 ? 17 : 8; }
+
+}  // namespace vorn

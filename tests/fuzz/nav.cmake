@@ -1,1 +1,0 @@
-vorn_fuzz_target(expression SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_expression.cpp LIBS vorn_nav_engine SECONDS 10)

@@ -5,7 +5,7 @@
 
 #include "records/settings.h"
 #include "disasm/register_names.h"
-#include "search/skip_search.h"
+#include "matching/skip_search.h"
 
 namespace vorn {
 namespace {

@@ -17,7 +17,7 @@
 #include "disasm/decode_movement.h"
 #include "disasm/decode_options.h"
 #include "disasm/decode_page.h"
-#include "search/skip_search.h"
+#include "matching/skip_search.h"
 #include "ui/input_dialog.h"
 #include "ui/status_line.h"
 #include "ui/view_bars.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "search/skip_search.h"
+#include "matching/skip_search.h"
 
 namespace vorn {
 namespace {

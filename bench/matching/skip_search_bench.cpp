@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "search/skip_search.h"
+#include "matching/skip_search.h"
 
 namespace {
 

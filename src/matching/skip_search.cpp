@@ -1,4 +1,4 @@
-#include "search/skip_search.h"
+#include "matching/skip_search.h"
 
 #include <algorithm>
 

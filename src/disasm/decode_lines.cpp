@@ -48,9 +48,22 @@ std::uint32_t fetch_bytes(std::uint64_t offset, std::span<std::uint8_t, instruct
   return held;
 }
 
-// A jump or call target: its digits, then the marker of its label.
+// A target in the form of the line offsets, so that it reads and can be typed into the go-to
+// line as they do: relative to the offset base, as wide as the offset column, an image address
+// after a '.'. A target before the file shows '-' and its distance from the file's start.
+void write_target_text(std::uint64_t value, bool address_display, TextLine& out) {
+  unsigned flags = offset_flags::width_by_screen | offset_flags::terminate;
+  if (address_display) flags |= offset_flags::address;
+  else if (value > file_context.file_size) flags |= offset_flags::signed_value;
+  char text[24];
+  std::string_view shown = offset_text(value, ' ', flags, text);
+  if (shown.front() == ' ') shown.remove_prefix(1);
+  out.append(shown);
+}
+
+// A jump or call target: its text, then the marker of its label.
 void format_target(std::uint64_t value, bool address_display, TextLine& out) {
-  write_plain_address(value, address_display, out);
+  write_target_text(value, address_display, out);
   std::uint64_t target = value;
   if (address_display &&
       (decode_image_hooks.offset_of_address == nullptr || !decode_image_hooks.offset_of_address(value, target))) {

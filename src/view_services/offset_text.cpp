@@ -32,7 +32,11 @@ ShownValue shown_value(std::uint64_t offset, char prefix, unsigned flags) {
     return {' ', offset};
   }
   const std::int64_t base = current_file().offset_base.active;
-  if (base == 0) return {' ', offset};
+  if (base == 0) {
+    // A jump target can lie before the file: the sum that made it went below 0.
+    const bool negative = (flags & offset_flags::signed_value) != 0 && static_cast<std::int64_t>(offset) < 0;
+    return negative ? ShownValue{'-', 0 - offset} : ShownValue{' ', offset};
+  }
   const auto relative = static_cast<std::int64_t>(offset + static_cast<std::uint64_t>(base));
   if (relative < 0) return {'-', 0 - static_cast<std::uint64_t>(relative)};
   return {prefix, static_cast<std::uint64_t>(relative)};

@@ -15,6 +15,7 @@ inline constexpr unsigned width_mask = 0x700;
 inline constexpr unsigned leading_zero = 0x800;     // a '0' before the digits
 inline constexpr unsigned terminate = 0x1000;       // a NUL after the digits
 inline constexpr unsigned address = 0x2000;         // '.' and the value as given
+inline constexpr unsigned signed_value = 0x4000;    // below 0 also without a base: '-' and the distance
 }  // namespace offset_flags
 
 // Hooks of the executable-image model: whether offsets are shown as image addresses, and the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,73 @@ TEST_F(DecodeViewTest, PlacementsOfGoToAndCtrlEnd) {
   run = decode(bytes, "Ctrl-End");
   EXPECT_EQ(view_row(run, 23).substr(0, 11), "  000000C7:");
   EXPECT_EQ(view_row(run, 1).substr(0, 11), "  000000B1:");
+}
+
+const std::vector<std::uint8_t> targets16 = {
+    0xEB, 0xF0,        // jmps back 16 from offset 2: 14 bytes before the file
+    0xE8, 0x02, 0x00,  // call 00000007
+    0x40, 0x41,        // inc ax, inc cx
+    0xC3,              // ret
+};
+
+// The instruction text of a row, from the mnemonic on.
+std::string instruction_of(const HeadlessRun& run, int row) { return view_row(run, row).substr(text_column - 1); }
+
+// Jump and call targets are written the way the line offsets are: relative to the offset base,
+// and a target before the file as '-' and its distance.
+TEST_F(DecodeViewTest, TargetsFollowTheOffsetBase) {
+  const struct {
+    const char* keys;
+    const char* line;
+    const char* backward;
+    const char* call;
+  } cases[] = {
+      {"", "  00000002:", "jmps        -0000000E --X", "call        00000007 --\u21931"},
+      {"Ctrl-F5 \"1000\" Enter", "  00001002:", "jmps        00000FF2 --X", "call        00001007 --\u21931"},
+      {"Ctrl-F5 \"FFFFFFFFFFFFF000\" Enter", " -00000FFE:", "jmps        -0000100E --X",
+       "call        -00000FF9 --\u21931"},
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = decode(targets16, c.keys);
+    EXPECT_EQ(view_row(run, 2).substr(0, 11), c.line) << c.keys;
+    EXPECT_EQ(instruction_of(run, 1), c.backward) << c.keys;
+    EXPECT_EQ(instruction_of(run, 2), c.call) << c.keys;
+  }
+}
+
+// A target as shown, typed into the go-to line, lands on it.
+TEST_F(DecodeViewTest, AShownTargetTypedIntoGoToLandsOnIt) {
+  const std::string base = "Ctrl-F5 \"1000\" Enter ";
+  const std::string call = instruction_of(decode(targets16, base), 2);
+  const std::string target = call.substr(12, 8);
+  decode(targets16, base + "F5 \"" + target + "\" Enter");
+  EXPECT_EQ(current_file().cursor_offset, 7u) << call;
+}
+
+// Past 4 GiB a target has the width of the line offsets: 8 digits on 80 columns, the 64-bit form
+// from 89 columns on.
+TEST_F(DecodeViewTest, TargetsAboveFourGibibytesHaveTheOffsetWidth) {
+  constexpr std::uint64_t at = std::uint64_t{5} << 30;
+  const std::string file = dir.sparse("big", at + 0x1000);
+  {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write("\xEB\x00", 2);  // jmps to the next instruction
+  }
+  const struct {
+    ConsoleSize size;
+    const char* line;
+    const char* jump;
+  } cases[] = {
+      {{80, 25}, "  40000000:", "jmps        40000002"},
+      {{100, 25}, "  00000001`40000000:", "jmps        00000001`40000002"},
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = run_headless({file}, "Enter Enter F5 \"140000000\" Enter /", c.size);
+    const std::string line = view_row(run, 1);
+    EXPECT_EQ(line.substr(0, std::string_view(c.line).size()), c.line) << line;
+    EXPECT_NE(line.find(c.jump), std::string::npos) << line;
+  }
 }
 
 TEST_F(DecodeViewTest, ALabelKeyFollowsTheJumpAndZeroComesBack) {

@@ -31,6 +31,9 @@ TEST(OffsetText, BaseWidthAndFlags) {
       {0x10000, 80, 0x10, 0x2000, ' ', 0, " 00002010"},
       {0x10000, 80, 0, 0x42, ' ', address, ".00000042"},
       {0x10000, 80, 0, 0x42, ' ', leading_zero, " 000000042"},
+      {0x10000, 80, 0, 0 - 0xEull, ' ', signed_value, "-0000000E"},  // a jump target before the file
+      {0x10000, 80, 0, 0 - 0xEull, ' ', 0, " FFFFFFF2"},
+      {0x10000, 80, 0x1000, 0 - 0xEull, ' ', signed_value, " 00000FF2"},
       {big, 80, 0, 0x1'0000'0010, ' ', width_64, " 00000001`00000010"},
       {big, 80, 0, 0x1'0000'0010, ' ', width_by_screen, " 00000010"},
       {big, 89, 0, 0x1'0000'0010, ' ', width_by_screen, " 00000001`00000010"},

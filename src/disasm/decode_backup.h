@@ -6,9 +6,9 @@
 
 namespace vorn {
 
-// The start of the instruction `n` (at least 1) instructions before `offset`, found by
-// decoding forward from 15 x view_rows bytes before it (or from 0); 0 when fewer than `n`
-// starts lie between.
+// The start of the instruction `n` (at least 1) instructions before the one that holds
+// `offset` (its first byte or one inside it), found by decoding forward from 15 x view_rows
+// bytes before it (or from 0); 0 when fewer than `n` starts lie between.
 // The result depends on where decoding started: this is how the view re-synchronises.
 std::uint64_t back_up(std::uint64_t offset, int n);
 

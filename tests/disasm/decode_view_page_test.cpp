@@ -341,6 +341,29 @@ TEST_F(DecodeViewTest, TargetsAboveFourGibibytesHaveTheOffsetWidth) {
   }
 }
 
+// The instruction that holds an offset is where counting starts, whether the offset is its
+// first byte or one inside it: Ctrl-End on a file whose last byte lies inside an instruction
+// fills the page, and a go-to inside an instruction places it as a go-to to its start.
+TEST_F(DecodeViewTest, PlacementsCountFromTheInstructionThatHoldsTheOffset) {
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 100; ++i) bytes.insert(bytes.end(), {0xB8, 0x78, 0x56, 0x34, 0x12});  // mov eax,012345678
+  const struct {
+    const char* keys;
+    const char* top;
+    std::uint64_t cursor;
+  } cases[] = {
+      {"Ctrl-F1 Ctrl-End", "  00000181:", 0x1F3},
+      {"Ctrl-F1 F5 \"C8\" Enter", "  00000091:", 0xC8},
+      {"Ctrl-F1 F5 \"CA\" Enter", "  00000091:", 0xCA},
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = decode(bytes, c.keys);
+    EXPECT_EQ(view_row(run, 1).substr(0, 11), c.top) << c.keys;
+    EXPECT_EQ(current_file().cursor_offset, c.cursor) << c.keys;
+  }
+  EXPECT_EQ(view_row(decode(bytes, "Ctrl-F1 Ctrl-End"), 23).substr(0, 11), "  000001EF:") << "the last row is used";
+}
+
 TEST_F(DecodeViewTest, ALabelKeyFollowsTheJumpAndZeroComesBack) {
   HeadlessRun run = decode(code16, "1");
   EXPECT_EQ(view_row(run, 1).substr(0, 11), "  0000000E:");

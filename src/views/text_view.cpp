@@ -115,6 +115,9 @@ void enter_text_view() {
 
 void draw_text_view() {
   build_text_page();
+  // The view has no cursor of its own: the page's first byte is the cursor, and the status line
+  // drawn below shows it.
+  current_file().cursor_offset = current_file().top_offset;
   const int match_at = text_match_pending ? first_match_column() : -1;
   text_match_pending = false;
   if (match_at >= 0) {
@@ -141,7 +144,6 @@ int text_view(int mode) {
   int next = mode;
   while (next == mode) {
     if (draw) draw_text_view();
-    current_file().cursor_offset = current_file().top_offset;
     set_text_labels();
     const std::uint16_t key = read_view_key(&text_bar);
     draw = true;

@@ -162,13 +162,16 @@ TEST_F(TerminalEndToEnd, ResizeRedrawsAtTheNewSize) {
 TEST_F(TerminalEndToEnd, PastedTextArrivesWhole) {
   const ViewerPane pane;
   ASSERT_TRUE(pane.wait_for_text(std::string(ViewerPane::file_name))) << pane.screen();
+  // In the Hex view the status line shows the cursor, which the go-to moves.
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("00000000\u2502")) << pane.screen();
   pane.keys("F5");
   ASSERT_TRUE(pane.wait_for_text("Goto")) << pane.screen();
   pane.tmux("set-buffer -b target +10");
   pane.tmux("paste-buffer -p -b target -t t");
   EXPECT_TRUE(pane.wait_for_text("+10")) << pane.screen();
   pane.keys("Enter");
-  EXPECT_TRUE(pane.wait_for_text("00000010")) << pane.screen();
+  EXPECT_TRUE(pane.wait_for_text("00000010\u2502")) << pane.screen();
 }
 
 // The terminal backend with the console's key translation alone: each key typed into

@@ -236,6 +236,39 @@ TEST_F(TextViewTest, CtrlLeftAndRightMoveWrappedTextByAUnit) {
   EXPECT_EQ(view_row(text("ab", "F2 Ctrl-Left Ctrl-Left"), 1), "b") << "not past the last byte";
 }
 
+// The eight digits of the status line's offset field.
+std::string status_offset(const HeadlessRun& run) {
+  const std::string& status = run.rows.at(0);
+  const std::size_t separator = status.find("\u2502");
+  return separator < 8 ? std::string{} : status.substr(separator - 8, 8);
+}
+
+// The status line shows the first byte of the page on the screen, at once after the key that
+// moved it.
+TEST_F(TextViewTest, TheStatusOffsetIsThePageShown) {
+  std::string bytes;
+  for (int line = 0; line < 100; ++line) bytes += "line " + std::to_string(1000 + line) + "\n";  // 10 bytes each
+  const struct {
+    const char* keys;
+    const char* offset;
+    const char* first_row;
+  } cases[] = {
+      {"Down", "0000000A", "line 1001"},
+      {"Down Down Up", "0000000A", "line 1001"},
+      {"PgDn", "000000E6", "line 1023"},
+      {"PgDn PgDn PgUp", "000000E6", "line 1023"},
+      {"Ctrl-End", "00000302", "line 1077"},
+      {"F5 \"1F4\" Enter", "00000186", "line 1039"},
+      {"F2 Ctrl-Left", "00000001", "ine 1000"},
+      {"F2 Ctrl-Left Ctrl-Left Ctrl-Right", "00000001", "ine 1000"},
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = text(bytes, c.keys);
+    EXPECT_EQ(view_row(run, 1).substr(0, std::string_view(c.first_row).size()), c.first_row) << c.keys;
+    EXPECT_EQ(status_offset(run), c.offset) << c.keys << ": " << run.rows[0];
+  }
+}
+
 TEST_F(TextViewTest, PassingThroughWithEnterKeepsTheCursor) {
   // Hex view with the cursor on 'e', through Decode to the Text view (its top on the line's
   // start) and straight on with Enter to the Hex view.

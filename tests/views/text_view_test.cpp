@@ -269,6 +269,19 @@ TEST_F(TextViewTest, TheStatusOffsetIsThePageShown) {
   }
 }
 
+// F1 explains wrapped Ctrl-Left and Ctrl-Right the way they move the text: Ctrl-Left shows
+// the text one character further left (the test above), Ctrl-Right further right.
+TEST_F(TextViewTest, TheHelpTellsWhichWayWrappedTextMoves) {
+  const HeadlessRun run = text("abc", "F1");
+  const auto row_with = [&](std::string_view key) {
+    for (const std::string& row : run.rows)
+      if (row.find(key) != std::string::npos) return row;
+    return std::string{};
+  };
+  EXPECT_NE(row_with(" Ctrl-Left ").find("wrapped: the text one character left;"), std::string::npos);
+  EXPECT_NE(row_with(" Ctrl-Right ").find("wrapped: the text one character right;"), std::string::npos);
+}
+
 TEST_F(TextViewTest, PassingThroughWithEnterKeepsTheCursor) {
   // Hex view with the cursor on 'e', through Decode to the Text view (its top on the line's
   // start) and straight on with Enter to the Hex view.

@@ -21,6 +21,8 @@
 #include "ui/input_dialog.h"
 #include "ui/status_line.h"
 #include "ui/view_bars.h"
+#include "views/block.h"
+#include "views/table_chooser.h"
 
 namespace vorn {
 namespace {
@@ -31,6 +33,7 @@ std::string highlight_text;
 void show_decode_screen() {
   FileState& state = current_file();
   follow_automatic_width(state.cursor_offset);
+  follow_cursor();
   draw_decode_page();
   // A cursor that another command moved off the page brings the page along.
   if (decode_line_table.line_of(state.cursor_offset) < 0) {
@@ -56,13 +59,14 @@ void ask_highlight() {
   set_decode_highlight(highlight_text);
 }
 
-constexpr std::array<DecodeKeyAction, 6> view_keys = {{
+constexpr std::array<DecodeKeyAction, 7> view_keys = {{
     {key::ctrl_f1, switch_instruction_width},
     {key::alt_t, toggle_short_numbers},
     {key::alt_i, toggle_signed_immediates},
     {key::alt_d, toggle_signed_displacements},
     {key::alt_l, ask_highlight},
     {'/', top_to_cursor},
+    {key::alt_f8, choose_table_key},
 }};
 
 // Runs a key of the view's own; false when the key is for the common commands.

@@ -24,6 +24,7 @@
 #include "ui/help_viewer.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
+#include "views/block.h"
 
 namespace vorn {
 namespace {
@@ -132,6 +133,18 @@ int show_block_end(int mode, bool start) {
   return mode;
 }
 int block_start_command(int mode) { return show_block_end(mode, true); }
+int mark_block_command(int mode) {
+  mark_block_key();
+  return mode;
+}
+int whole_file_block_command(int mode) {
+  block_whole_file();
+  return mode;
+}
+int extend_block_command(int mode) {
+  extend_block();
+  return mode;
+}
 int block_end_command(int mode) { return show_block_end(mode, false); }
 
 int store_bookmark_command(int mode) {
@@ -188,9 +201,9 @@ constexpr std::array common_keys = {
     CommonKey{key::ctrl_f11, not_available},
     CommonKey{key::ctrl_f12, not_available},
     CommonKey{key::ins, switch_insert_flag},
-    CommonKey{'*', not_available},                     // block marking
-    CommonKey{key::ctrl_keypad_star, not_available},  // the whole file as the block
-    CommonKey{key::alt_keypad_star, not_available},   // extend the block
+    CommonKey{'*', mark_block_command},
+    CommonKey{key::ctrl_keypad_star, whole_file_block_command},
+    CommonKey{key::alt_keypad_star, extend_block_command},
     CommonKey{'[', block_start_command},
     CommonKey{']', block_end_command},
     CommonKey{'+', store_bookmark_command},

@@ -20,6 +20,7 @@
 #include "nav/jump_stack.h"
 #include "nav/offsets_table.h"
 #include "platform/clipboard.h"
+#include "platform/posix_file.h"
 #include "ui/help_viewer.h"
 #include "ui/input_history.h"
 #include "ui/keybar.h"
@@ -29,6 +30,8 @@
 #include "ui/status_line.h"
 #include "ui/ui_hooks.h"
 #include "ui/view_bars.h"
+#include "views/block.h"
+#include "views/code_pages.h"
 #include "views/hex_view.h"
 #include "views/text_view.h"
 
@@ -54,6 +57,7 @@ void reset_records() {
   reset_histories();
   reset_help();
   reset_clipboard();
+  reset_code_pages();
 }
 
 namespace {
@@ -86,6 +90,8 @@ void install_hooks() {
   install_hex_view();
   install_decode_view();
   install_text_view();
+  install_code_pages();
+  status_hooks.draw_block_indicator = draw_block_indicator;
 }
 
 void start_up(int argc, char** argv, ConsoleBackend& backend) {
@@ -95,6 +101,8 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
   reset_view_bars();
   set_up_file_list(command_line);
   locate_help_file();
+  load_xlat_file(program_directory());
+  load_chv_file(program_directory());
   redraw_status_line();
   draw_key_numbers();
 }

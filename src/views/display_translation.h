@@ -1,20 +1,15 @@
-// How the views turn file bytes and UTF-16 units into screen characters. The code-page layer
-// installs its tables; until then bytes are shown as they are ("As Is") and UTF-16 units
-// through the console's own character set.
+// How the views turn file bytes and UTF-16 units into screen characters: through the
+// translation table of the current file state, or the code page of its UTF-16 entry
+// (code_pages.h has the rest of the code-page layer).
 #pragma once
 
 #include <cstdint>
 
 namespace vorn {
 
-struct DisplayTranslation {
-  std::uint8_t (*byte_char)(std::uint8_t byte) = nullptr;
-  std::uint8_t (*unit_char)(std::uint16_t unit) = nullptr;
-};
-
-extern DisplayTranslation display_translation;
-
+// The character shown for a byte: its table's display entry while the translation is on.
 std::uint8_t display_char(std::uint8_t byte);
+// A UTF-16 unit as a character of the current file state's code page ('?' where it has none).
 std::uint8_t display_unit(std::uint16_t unit);
 
 }  // namespace vorn

@@ -13,8 +13,10 @@
 #include "ui/messages.h"
 #include "ui/status_line.h"
 #include "ui/view_bars.h"
+#include "views/block.h"
 #include "views/hex_movement.h"
 #include "views/hex_page.h"
+#include "views/table_chooser.h"
 #include "views/value_distances.h"
 
 namespace vorn {
@@ -44,6 +46,7 @@ void prepare_page(const HexLayout& layout) {
     state.top_offset = state.cursor_offset & layout.line_mask();
   }
   ensure_visible(state.top_offset, static_cast<std::uint32_t>(layout.page_bytes / layout.unit_size));
+  follow_cursor();
 }
 
 void show_page(const HexLayout& layout) {
@@ -85,16 +88,19 @@ void place_hex_page(std::uint64_t target) {
 }
 
 int hex_view(int mode) {
-  const HexLayout layout = current_layout();
+  HexLayout layout = current_layout();
   const QuickLeave quick_leave;
   if (program.mode_reentered == 1) current_file().top_offset &= layout.line_mask();
   int next = mode;
   while (next == mode) {
+    layout = current_layout();  // a table chosen in the loop may switch to UTF-16 units
     prepare_page(layout);
     show_page(layout);
     const std::uint16_t key = read_view_key(&hex_bar);
     if (key == key::shift_f11) {
       skip_by_value_at_cursor();
+    } else if (key == key::alt_f8) {
+      choose_table_key();
     } else if (!move_cursor(key, layout)) {
       next = hand_to_dispatcher(mode, key, "Hex");
     }

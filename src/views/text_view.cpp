@@ -16,6 +16,7 @@
 #include "ui/status_line.h"
 #include "ui/view_bars.h"
 #include "views/line_feed_menu.h"
+#include "views/table_chooser.h"
 #include "views/text_columns.h"
 #include "views/text_movement.h"
 #include "views/text_page.h"
@@ -68,7 +69,7 @@ void tabs_key() { current_file().tabs = current_file().tabs != 0 ? 0 : 1; }
 
 void line_feed_key() { current_file().line_feed = choose_line_feed(current_file().line_feed); }
 
-// Search, replace, the translation tables and the strings listing come with their subsystems;
+// Search, replace and the strings listing come with their subsystems;
 // the block commands do not apply to this view.
 void refused_key() { error_beep(); }
 
@@ -87,7 +88,7 @@ constexpr std::array text_keys = {
     TextKey{key::f2, wrap_key},           TextKey{key::f6, line_feed_key},
     TextKey{key::ctrl_f6, tabs_key},      TextKey{key::f7, refused_key},
     TextKey{key::shift_f7, refused_key},  TextKey{key::ctrl_enter, refused_key},
-    TextKey{key::f8, refused_key},        TextKey{key::alt_f8, refused_key},
+    TextKey{key::f8, choose_table_key},   TextKey{key::alt_f8, choose_table_key},
     TextKey{key::ctrl_f3, refused_key},   TextKey{key::alt_f6, refused_key},
     TextKey{'*', refused_key},            TextKey{'[', refused_key},
     TextKey{']', refused_key},            TextKey{key::ins, refused_key},

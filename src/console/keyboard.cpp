@@ -118,22 +118,26 @@ void draw_bar(const Keybar* bar, BarVariant variant) {
   if (console_hooks.draw_bar) console_hooks.draw_bar(bar, variant);
 }
 
+BarVariant variant_of_held_modifier() {
+  if (ctrl_held()) return BarVariant::ctrl;
+  if (alt_held()) return BarVariant::alt;
+  if (shift_held()) return BarVariant::shift;
+  return BarVariant::plain;
+}
+
 // Shows the bar for the modifiers held now (with Ctrl and Alt: the information screen).
 void show_bar_for_modifiers(BarChoice bar) {
   if (bar.default_only) {
     draw_bar(nullptr, BarVariant::plain);
-  } else if (ctrl_held() && alt_held()) {
+    return;
+  }
+  if (ctrl_held() && alt_held()) {
     draw_bar(nullptr, BarVariant::plain);
     if (console_hooks.show_information_screen) console_hooks.show_information_screen();
-  } else if (ctrl_held()) {
-    draw_bar(bar.record, BarVariant::ctrl);
-  } else if (alt_held()) {
-    draw_bar(bar.record, BarVariant::alt);
-  } else if (shift_held()) {
-    draw_bar(bar.record, BarVariant::shift);
-  } else {
-    draw_bar(bar.record, BarVariant::plain);
+    // The screen closes when one of the two is let go: the other one's layer shows at once.
+    if (ctrl_held() && alt_held()) return;
   }
+  draw_bar(bar.record, variant_of_held_modifier());
 }
 
 bool is_list_navigation(std::uint16_t code) {

@@ -123,5 +123,24 @@ TEST_F(KeyReads, ShowTheVariantOfTheHeldModifiersAndRefuseUnavailableKeys) {
   EXPECT_EQ(console.row(24).substr(0, 16), " 1Global 2      ");
 }
 
+// Releasing one of Ctrl and Alt closes the information screen, and the bar shows the layer of
+// the modifier still held at once, before any other key.
+TEST_F(KeyReads, AfterTheInformationScreenTheHeldModifiersLayerShows) {
+  const struct {
+    const char* keys;
+    const char* bar;
+  } cases[] = {
+      {"+Ctrl +Alt -Alt", " 1       2       3Replac 4ReRead"},
+      {"+Alt +Ctrl -Ctrl", " 1Global 2       3       4ReLoad"},
+      {"+Ctrl +Alt -Alt -Ctrl", " 1Help   2       3       4Mode  "},
+  };
+  for (const auto& c : cases) {
+    draw_key_numbers();
+    console.keys(c.keys);
+    EXPECT_THROW(read_key(&hex_bar_start), InputExhausted) << c.keys;
+    EXPECT_EQ(console.row(24).substr(0, 32), c.bar) << c.keys;
+  }
+}
+
 }  // namespace
 }  // namespace vorn

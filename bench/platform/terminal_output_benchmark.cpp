@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/cp866_unicode.h"
 #include "platform/terminal_backend.h"
 
 namespace vorn {
@@ -18,7 +19,7 @@ std::vector<ScreenCell> busy_image(int seed) {
   std::vector<ScreenCell> cells(static_cast<std::size_t>(largest.columns * largest.rows));
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const auto n = static_cast<int>(i) + seed;
-    cells[i].character = static_cast<std::uint8_t>(0x20 + n % 0xE0);
+    cells[i].character = cp866_to_unicode(static_cast<std::uint8_t>(0x20 + n % 0xE0));
     cells[i].attribute = (n / 7) % 3 == 0 ? 0x71 : 0x1B;
   }
   return cells;

@@ -10,6 +10,7 @@
 #include "console/keyboard.h"
 #include "records/recovery.h"
 #include "records/settings.h"
+#include "platform/unicode_text.h"
 
 namespace vorn {
 
@@ -92,9 +93,9 @@ std::span<ScreenCell> cell_run(int row, int col, int count) {
                                           static_cast<std::size_t>(std::min<long>(count, size - start)));
 }
 
-std::uint8_t text_char(std::string_view text, std::size_t index) {
+char32_t text_char(std::string_view text, std::size_t index) {
   const auto c = index < text.size() ? static_cast<std::uint8_t>(text[index]) : std::uint8_t{0};
-  return c == 0 ? std::uint8_t{' '} : c;
+  return c == 0 ? U' ' : cp866_cell(c);
 }
 
 std::string_view last_component(std::string_view name) {
@@ -162,17 +163,34 @@ ScreenCell* cell_address(int row, int col) {
 }
 
 void fill_cells(int row, int col, int count, std::uint8_t character, std::uint8_t attr) {
-  std::ranges::fill(cell_run(row, col, count), ScreenCell{character, attr});
+  std::ranges::fill(cell_run(row, col, count), ScreenCell{cp866_cell(character), attr});
 }
 
 void put_text(int row, int col, std::string_view text, int max_length) {
   const auto end = std::min(text.find('\0'), text.size());
   auto cells = cell_run(row, col, std::min(static_cast<int>(end), max_length));
-  for (std::size_t i = 0; i < cells.size(); ++i) cells[i].character = static_cast<std::uint8_t>(text[i]);
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i].character = cp866_cell(static_cast<std::uint8_t>(text[i]));
 }
 
 void put_char(int row, int col, std::uint8_t character) {
-  for (auto& cell : cell_run(row, col, 1)) cell.character = character;
+  for (auto& cell : cell_run(row, col, 1)) cell.character = cp866_cell(character);
+}
+
+void put_cells(int row, int col, std::u32string_view cells, int max_length) {
+  auto run = cell_run(row, col, std::min(static_cast<int>(cells.size()), max_length));
+  for (std::size_t i = 0; i < run.size(); ++i) run[i].character = cells[i];
+}
+
+int put_system_text(int row, int col, std::string_view text, int width) {
+  const CellText cells = system_text_cells(text, width);
+  put_cells(row, col, cells, width);
+  return static_cast<int>(cells.size());
+}
+
+void put_system_text_field(int row, int col, std::string_view text, int width, std::uint8_t fill,
+                           std::uint8_t attr) {
+  fill_cells(row, col, width, fill, attr);
+  put_system_text(row, col, text, width);
 }
 
 void set_attr(int row, int col, int count, std::uint8_t attr) {
@@ -288,16 +306,17 @@ void drop_abandoned_cursors() {
 
 void set_title(std::string_view text) {
   std::string title(title_prefix);
-  title += text;
+  title += visible_utf8(text);
   console.backend->set_title(title);
 }
 
 void show_file_name(std::string_view full_name) {
   const int width = file_name_width();
-  const std::string_view name =
-      static_cast<int>(full_name.size()) > width ? last_component(full_name) : full_name;
-  put_text_field(0, file_name_column, name, width, ' ', palette_colour(palette_index::status_line));
-  if (static_cast<int>(name.size()) > width) put_char(0, file_name_column + width - 1, name_cut_mark);
+  const std::string_view name = system_text_width(full_name) > width ? last_component(full_name) : full_name;
+  const bool cut = system_text_width(name) > width;
+  put_system_text_field(0, file_name_column, name, cut ? width - 1 : width, ' ',
+                        palette_colour(palette_index::status_line));
+  if (cut) fill_cells(0, file_name_column + width - 1, 1, name_cut_mark, palette_colour(palette_index::status_line));
   console.title_name = last_component(full_name);
   set_title(console.title_name);
 }

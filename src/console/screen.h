@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cell_text.h"
 #include "platform/console_backend.h"
 
 namespace vorn {
@@ -52,7 +53,8 @@ std::string adopt_console_size();
 std::span<ScreenCell> screen_image();
 ScreenCell* cell_address(int row, int col);
 
-// Drawing: changes the screen image only.
+// Drawing: changes the screen image only. Text given as std::string_view is CP866 unless
+// its function says system text.
 void fill_cells(int row, int col, int count, std::uint8_t character, std::uint8_t attr);
 void put_text(int row, int col, std::string_view text, int max_length);
 void put_char(int row, int col, std::uint8_t character);
@@ -65,6 +67,13 @@ void put_text_padded(int row, int col, std::string_view text, int count, int wid
 void put_text_colored(int row, int col, std::string_view text, int count,
                       std::span<const std::uint8_t> attrs);
 void clear_view_rows(int row, int count, std::uint8_t attr);
+// Cells as they are, at most `max_length` of them.
+void put_cells(int row, int col, std::u32string_view cells, int max_length);
+// System text (UTF-8: names, paths) in at most `width` cells; returns the cells it took.
+int put_system_text(int row, int col, std::string_view text, int width);
+// System text in a field of `width` cells of `attr`, the rest filled with `fill`.
+void put_system_text_field(int row, int col, std::string_view text, int width, std::uint8_t fill,
+                           std::uint8_t attr);
 void put_centered_field(int row, std::string_view text, int width, std::uint8_t attr);
 void put_centered_text(int row, std::string_view text, int width);
 
@@ -84,9 +93,10 @@ void restore_cursor();
 void drop_abandoned_cursors();
 
 // Title and file name.
+// Sets the title to "Vorn: " and the system text `text`.
 void set_title(std::string_view text);
 // Writes the current file's name into the status line's name field and the title; the name
-// is CP866 text.
+// is system text.
 void show_file_name(std::string_view full_name);
 // The name shown in the title by show_file_name (its last path component).
 std::string_view title_file_name();

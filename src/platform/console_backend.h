@@ -12,13 +12,17 @@
 
 namespace vorn {
 
-// One cell of the screen image: a CP866 character and a PC text attribute
+// One cell of the screen image: a Unicode character and a PC text attribute
 // (bits 0-3 foreground, bits 4-7 background).
 struct ScreenCell {
-  std::uint8_t character = ' ';
+  char32_t character = U' ';
   std::uint8_t attribute = 0x07;
   friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
+
+// The character of the right half of a double-width character, whose left half holds the
+// character itself.
+inline constexpr char32_t wide_tail = 0;
 
 // Control-key state bits of a key event.
 namespace control_key {
@@ -74,7 +78,7 @@ class ConsoleBackend {
   virtual void present(std::span<const ScreenCell> cells, ConsoleSize size) = 0;
   // Cursor position (0-based), visibility and shape (large: block, else underline).
   virtual void set_cursor(int row, int column, bool visible, bool large) = 0;
-  // The window title; the text is CP866.
+  // The window title, UTF-8 text.
   virtual void set_title(std::string_view text) = 0;
   virtual void beep() = 0;
 

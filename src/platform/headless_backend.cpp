@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/cp866_unicode.h"
+#include "platform/unicode_text.h"
 
 namespace vorn {
 
@@ -39,11 +40,24 @@ std::vector<std::string> HeadlessBackend::text_rows() const {
   for (std::size_t start = 0; columns > 0 && start + columns <= cells_.size(); start += columns) {
     std::size_t end = start + columns;
     while (end > start && cells_[end - 1].character == ' ') --end;
+    const std::span<const ScreenCell> cells = std::span(cells_).subspan(start, columns);
     std::string row;
-    for (std::size_t i = start; i < end; ++i) append_utf8(row, cp866_to_unicode(cells_[i].character));
+    for (std::size_t i = 0; i < end - start; ++i) {
+      const char32_t glyph = cell_glyph(cells, i);
+      if (glyph != wide_tail) append_utf8(row, glyph);
+    }
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::string HeadlessBackend::cp866_row(int row) const {
+  std::string bytes;
+  for (int column = 0; column < presented_size_.columns; ++column) {
+    const int byte = unicode_to_cp866(cell(row, column).character);
+    bytes += static_cast<char>(byte < 0 ? '?' : byte);
+  }
+  return bytes;
 }
 
 std::vector<std::string> HeadlessBackend::attribute_rows() const {

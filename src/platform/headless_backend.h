@@ -40,6 +40,8 @@ class HeadlessBackend final : public ConsoleBackend {
   const ScreenCell& cell(int row, int column) const;
   // The presented rows as UTF-8 text, trailing blanks removed.
   std::vector<std::string> text_rows() const;
+  // A presented row as CP866 bytes, one a column ('?' for a character CP866 lacks).
+  std::string cp866_row(int row) const;
   // The presented rows' attributes, two hex digits a cell.
   std::vector<std::string> attribute_rows() const;
   int present_count() const { return present_count_; }

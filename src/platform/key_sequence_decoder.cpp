@@ -4,6 +4,7 @@
 
 #include "platform/cp866_unicode.h"
 #include "platform/key_sequence_keys.h"
+#include "platform/unicode_text.h"
 
 namespace vorn {
 namespace {
@@ -183,37 +184,6 @@ void push_event(std::vector<KeyEvent>& out, const KeyEvent& event) {
   if (event.virtual_key != 0 || event.scan_code != 0 || event.character != 0) {
     out.push_back(event);
   }
-}
-
-// The code point of a complete UTF-8 sequence at the start of `in`, its length, or 0 as
-// length when more bytes are needed; an invalid sequence gives code -1 and the bytes to skip.
-struct Utf8Char {
-  std::int32_t code = -1;
-  std::size_t length = 0;
-};
-
-Utf8Char read_utf8(std::string_view in) {
-  const std::uint8_t lead = byte_at(in, 0);
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  std::uint32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1Fu, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0Fu, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07u, smallest = 0x10000;
-  } else {
-    return {-1, 1};
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= in.size()) return {-1, 0};
-    const std::uint8_t next = byte_at(in, i);
-    if ((next & 0xC0) != 0x80) return {-1, i};
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {-1, length};
-  return {static_cast<std::int32_t>(code), length};
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/cp866_unicode.h"
 #include "platform/terminal_modifiers.h"
 #include "platform/terminal_signals.h"
+#include "platform/unicode_text.h"
 
 namespace vorn {
 namespace {
@@ -354,12 +354,9 @@ void TerminalBackend::set_cursor(int row, int column, bool visible, bool large) 
 void TerminalBackend::set_title(std::string_view text) {
   // The Linux console has no title and would show the text.
   if (linux_console_) return;
-  std::string title = "\x1b]2;";
-  for (const char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    // File names may hold ESC or BEL, which would end or break the sequence.
-    if (byte >= 0x20 && byte != 0x7F) append_utf8(title, cp866_to_unicode(byte));
-  }
+  // File names may hold ESC, BEL or C1 controls, which would end or break the sequence: they
+  // come as U+FFFD.
+  std::string title = "\x1b]2;" + visible_utf8(text);
   title += '\x07';
   write_out(title);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/cp866_unicode.h"
+#include "platform/unicode_text.h"
 
 namespace vorn {
 namespace {
@@ -16,31 +17,6 @@ constexpr int bridged_gap = 4;
 
 constexpr std::string_view sync_begin = "\x1b[?2026h";
 constexpr std::string_view sync_end = "\x1b[?2026l";
-
-// The UTF-8 text of every CP866 byte, built once.
-struct GlyphTable {
-  std::array<std::array<char, 4>, 256> bytes{};
-  std::array<std::uint8_t, 256> lengths{};
-
-  GlyphTable() {
-    for (int byte = 0; byte < 256; ++byte) {
-      std::string text;
-      append_utf8(text, cp866_to_unicode(static_cast<std::uint8_t>(byte)));
-      std::copy(text.begin(), text.end(), bytes[static_cast<std::size_t>(byte)].begin());
-      lengths[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(text.size());
-    }
-  }
-};
-
-const GlyphTable& glyphs() {
-  static const GlyphTable table;
-  return table;
-}
-
-void append_glyph(std::string& out, std::uint8_t character) {
-  const GlyphTable& table = glyphs();
-  out.append(table.bytes[character].data(), table.lengths[character]);
-}
 
 void append_number(std::string& out, int value) {
   char digits[12];
@@ -116,8 +92,16 @@ void TerminalRenderer::render_frame(std::span<const ScreenCell> cells, ConsoleSi
         if (repaint || row_cells[static_cast<std::size_t>(probe)] != front_row[probe]) last = probe;
         ++probe;
       }
-      render_run(row_cells, row, column, last, out);
-      std::copy(row_cells.begin() + column, row_cells.begin() + last + 1, front_row + column);
+      // A double-width character is drawn whole: a run never starts or ends between its halves,
+      // in what is shown or in what replaces it.
+      const auto tail_at = [&](int at) {
+        return at >= 0 && at < columns &&
+               (row_cells[static_cast<std::size_t>(at)].character == wide_tail || front_row[at].character == wide_tail);
+      };
+      const int first = tail_at(column) && column > 0 ? column - 1 : column;
+      if (tail_at(last + 1)) ++last;
+      render_run(row_cells.first(static_cast<std::size_t>(columns)), row, first, last, out);
+      std::copy(row_cells.begin() + first, row_cells.begin() + last + 1, front_row + first);
       column = last + 1;
     }
   }
@@ -135,11 +119,14 @@ void TerminalRenderer::render_run(std::span<const ScreenCell> row_cells, int row
   append_position(out, row, first);
   for (int column = first; column <= last; ++column) {
     const ScreenCell& cell = row_cells[static_cast<std::size_t>(column)];
+    const char32_t glyph = cell_glyph(row_cells, static_cast<std::size_t>(column));
+    if (glyph == wide_tail) continue;
     if (cell.attribute != current_attribute_) {
       append_attribute(out, cell.attribute);
       current_attribute_ = cell.attribute;
     }
-    append_glyph(out, cell.character);
+    if (glyph < 0x80) out.push_back(static_cast<char>(glyph));
+    else append_utf8(out, glyph);
   }
 }
 

@@ -24,6 +24,7 @@ namespace {
 constexpr int info_max_lines = 11;
 constexpr int info_width = 58;
 constexpr int shown_name_length = 56;
+constexpr int system_line_length = 48;
 constexpr std::uint8_t name_cut_mark = 0x10;
 constexpr std::uint8_t buffer_range_bit = 0x80;
 constexpr std::string_view info_title = " Vorn 0.1 ";
@@ -39,8 +40,10 @@ const char* length_text(std::uint64_t length) {
 
 void add_file_lines(const OpenFileFacts& file) {
   const std::string_view name = current_file().name();
-  text_window_add("%.56s%c", std::string(name).c_str(),
-                  static_cast<int>(name.size()) > shown_name_length ? name_cut_mark : ' ');
+  CellText line = system_text_cells(name, shown_name_length);
+  line.resize(static_cast<std::size_t>(shown_name_length), U' ');
+  line += cp866_cell(system_text_width(name) > shown_name_length ? name_cut_mark : ' ');
+  text_window_add_cells(std::move(line));
   text_window_add("FileLen: %s", length_text(file.size));
 }
 
@@ -67,8 +70,10 @@ void add_block_lines() {
 }
 
 void add_system_lines() {
-  const std::string release = kernel_release();
-  text_window_add("%.48s", format_text("%7s: %s", "Linux", release.c_str()));
+  // The release comes from the system: it is shown as its own text.
+  CellText line = cp866_cells(format_text("%7s: ", "Linux"));
+  line += system_text_cells(kernel_release(), system_line_length - static_cast<int>(line.size()));
+  text_window_add_cells(std::move(line));
   if (const std::uint64_t memory = available_memory(); memory != 0)
     text_window_add("FreeMem: %sb physical", size_text(memory));
 }

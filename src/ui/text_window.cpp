@@ -9,6 +9,7 @@
 
 #include "console/keyboard.h"
 #include "records/settings.h"
+#include "platform/unicode_text.h"
 #include "ui/windows.h"
 
 namespace vorn {
@@ -19,7 +20,7 @@ constexpr std::size_t line_buffer_size = 252;
 struct Collector {
   int max_lines = 0;
   int width = 0;
-  std::vector<std::string> lines;
+  std::vector<CellText> lines;
   int overflow = 0;
 
   void start(int maximum, int line_width) {
@@ -28,16 +29,19 @@ struct Collector {
     lines.clear();
     overflow = 0;
   }
-  int add(std::string_view line) {
-    const auto cut = [this](std::string_view text) {
-      return std::string(text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
+  int add(CellText line) {
+    const auto cut = [this](CellText text) {
+      text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(width, 0))));
+      // Half of a double-width character is no character.
+      if (!text.empty() && character_cells(text.back()) == 2) text.back() = U' ';
+      return text;
     };
     if (static_cast<int>(lines.size()) < max_lines) {
-      lines.push_back(cut(line));
+      lines.push_back(cut(std::move(line)));
     } else if (!lines.empty()) {
       std::array<char, line_buffer_size> text{};
       std::snprintf(text.data(), text.size(), "...and more (%d)...", ++overflow);
-      lines.back() = cut(text.data());
+      lines.back() = cut(cp866_cells(text.data()));
     }
     return static_cast<int>(lines.size());
   }
@@ -52,18 +56,20 @@ Collector& column(TextColumn which) { return column_collectors[which == TextColu
 int add_formatted(Collector& collector, const char* format, va_list args) {
   std::array<char, line_buffer_size> text{};
   std::vsnprintf(text.data(), text.size(), format, args);
-  return collector.add(text.data());
+  return collector.add(cp866_cells(text.data()));
 }
 
 void merge_columns() {
   const Collector& left = column(TextColumn::left);
   const Collector& right = column(TextColumn::right);
   const std::size_t count = std::max(left.lines.size(), right.lines.size());
+  const CellText separator = cp866_cells(" \263 ");
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string empty;
-    const std::string& l = i < left.lines.size() ? left.lines[i] : empty;
-    const std::string& r = i < right.lines.size() ? right.lines[i] : empty;
-    text_window_add("%-*.*s \263 %s", left.width, left.width, l.c_str(), r.c_str());
+    CellText line = i < left.lines.size() ? left.lines[i] : CellText{};
+    line.resize(static_cast<std::size_t>(std::max(left.width, 0)), U' ');
+    line += separator;
+    if (i < right.lines.size()) line += right.lines[i];
+    main_collector.add(std::move(line));
   }
   for (Collector& collector : column_collectors) collector.start(0, 0);
   columns_in_use = false;
@@ -89,6 +95,8 @@ int text_window_add(const char* format, ...) {
   va_end(args);
   return count;
 }
+
+int text_window_add_cells(CellText line) { return main_collector.add(std::move(line)); }
 
 int text_window_add_to(TextColumn which, const char* format, ...) {
   va_list args;
@@ -116,9 +124,9 @@ bool text_window_show(std::string_view title, std::string_view footer, int shift
   if (columns_in_use) merge_columns();
   const bool opened = !main_collector.lines.empty();
   if (opened) {
-    const std::vector<std::string_view> lines(main_collector.lines.begin(), main_collector.lines.end());
-    open_window(static_cast<int>(lines.size()), main_collector.width, {title, 'C'}, {footer, 'C'}, lines,
-                'L', palette_colour(palette_index::dialog_window), shift);
+    const std::span<const CellText> lines = main_collector.lines;
+    open_cell_window(static_cast<int>(lines.size()), main_collector.width, {title, 'C'}, {footer, 'C'}, lines,
+                     'L', palette_colour(palette_index::dialog_window), shift);
   }
   main_collector.start(0, 0);
   return opened;

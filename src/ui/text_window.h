@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/cell_text.h"
+
 namespace vorn {
 
 enum class TextColumn { left, right };
@@ -15,6 +17,8 @@ void text_window_start(int max_lines, int width);
 void text_window_start_columns(int max_lines, int column_width);
 // Adds a line (at most 251 characters); returns the number of lines stored.
 int text_window_add(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Adds a line given as cells (a name or path among the program's texts).
+int text_window_add_cells(CellText line);
 int text_window_add_to(TextColumn column, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Adds "MASK:name" for every bit of `value` from `highest_mask` down to 1 that has a non-empty
 // name; `names` holds one NUL-separated name per bit, a name of the single byte 0x01 ends it.

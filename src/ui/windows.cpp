@@ -45,16 +45,16 @@ int aligned_column(int window_width, int length, char align) {
 class Content {
  public:
   Content(int height, int width)
-      : height_(height), width_(width), chars_(static_cast<std::size_t>(height * width), ' ') {}
+      : height_(height), width_(width), chars_(static_cast<std::size_t>(height * width), U' ') {}
 
-  void set(int row, int col, std::uint8_t c) {
+  void set(int row, int col, char32_t c) {
     if (row >= 0 && row < height_ && col >= 0 && col < width_)
       chars_[static_cast<std::size_t>(row * width_ + col)] = c;
   }
-  void text(int row, std::string_view text, char align) {
-    const int col = aligned_column(width_, static_cast<int>(text.size()), align);
-    for (std::size_t i = 0; i < text.size(); ++i)
-      set(row, col + static_cast<int>(i), static_cast<std::uint8_t>(text[i]));
+  void set(int row, int col, std::uint8_t c) { set(row, col, cp866_cell(c)); }
+  void text(int row, std::u32string_view cells, char align) {
+    const int col = aligned_column(width_, static_cast<int>(cells.size()), align);
+    for (std::size_t i = 0; i < cells.size(); ++i) set(row, col + static_cast<int>(i), cells[i]);
   }
   void frame() {
     const int bottom = height_ - 2;
@@ -72,16 +72,16 @@ class Content {
     set(bottom, 2, frame_bottom_left);
     set(bottom, right, frame_bottom_right);
   }
-  std::uint8_t at(int row, int col) const { return chars_[static_cast<std::size_t>(row * width_ + col)]; }
+  char32_t at(int row, int col) const { return chars_[static_cast<std::size_t>(row * width_ + col)]; }
 
  private:
   int height_;
   int width_;
-  std::vector<std::uint8_t> chars_;
+  std::u32string chars_;
 };
 
-std::string_view cut(std::string_view text, int length) {
-  return text.substr(0, static_cast<std::size_t>(std::max(length, 0)));
+CellText cut(std::string_view text, int length) {
+  return cp866_cells(text.substr(0, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 void darken(Window& window, int row, int col) {
@@ -105,6 +105,14 @@ void cast_shadow(Window& window) {
 void open_window(int rows, int width, AlignedText title, AlignedText footer,
                  std::span<const std::string_view> lines, char line_align, std::uint8_t attr,
                  int shift) {
+  std::vector<CellText> cell_lines;
+  cell_lines.reserve(lines.size());
+  for (const std::string_view line : lines) cell_lines.push_back(cp866_cells(line));
+  open_cell_window(rows, width, title, footer, cell_lines, line_align, attr, shift);
+}
+
+void open_cell_window(int rows, int width, AlignedText title, AlignedText footer, std::span<const CellText> lines,
+                      char line_align, std::uint8_t attr, int shift) {
   const int height = rows + 4;
   const int full_width = width + 8;
   Window window{{center_row(height) + shift, center_column(full_width), height, full_width}, {}, {}};

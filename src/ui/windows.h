@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/cell_text.h"
+
 namespace vorn {
 
 // A title, footer or line of a window and its alignment: 'L' left, 'R' right, else centred.
@@ -19,6 +21,9 @@ struct AlignedText {
 void open_window(int rows, int width, AlignedText title, AlignedText footer,
                  std::span<const std::string_view> lines, char line_align, std::uint8_t attr,
                  int shift);
+// The same with lines given as cells (text that mixes CP866 texts with system text).
+void open_cell_window(int rows, int width, AlignedText title, AlignedText footer, std::span<const CellText> lines,
+                      char line_align, std::uint8_t attr, int shift);
 // Restores the screen under the newest window and drops it; returns 0.
 int close_window();
 // Drops every window without restoring what was under it (before a restart).

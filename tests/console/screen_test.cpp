@@ -5,6 +5,7 @@
 #include "console/error_beep.h"
 #include "console/screen.h"
 #include "headless_run.h"
+#include "image_bytes.h"
 
 namespace vorn {
 namespace {
@@ -48,7 +49,7 @@ TEST(TakeOverConsole, ChecksRedirectionAndSize) {
 // A row of the screen image as characters, for comparisons.
 std::string image_row(int row) {
   std::string text;
-  for (int col = 0; col < screen_cols; ++col) text += static_cast<char>(cell_address(row, col)->character);
+  for (int col = 0; col < screen_cols; ++col) text += static_cast<char>(testing::image_byte(row, col));
   return text;
 }
 
@@ -59,7 +60,7 @@ TEST(Drawing, RunsContinueOnTheNextRowAndStopAtTheImageEnd) {
   EXPECT_EQ(image_row(1).substr(0, 3), "xx ");
   EXPECT_EQ(cell_address(1, 1)->attribute, 0x1E);
   fill_cells(24, 79, 10, 'z', 0x1E);  // only the last cell exists
-  EXPECT_EQ(cell_address(24, 79)->character, 'z');
+  EXPECT_EQ(testing::image_byte(24, 79), 'z');
 }
 
 TEST(Drawing, TextOperations) {

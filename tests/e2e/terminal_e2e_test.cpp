@@ -158,6 +158,21 @@ TEST_F(TerminalEndToEnd, ResizeRedrawsAtTheNewSize) {
   EXPECT_EQ(lines[29].find("44m"), std::string::npos) << lines[29];
 }
 
+// A name is shown as its own UTF-8 text in the pane and its title, double-width characters
+// in two cells each.
+TEST_F(TerminalEndToEnd, NamesAreShownAsTheirText) {
+  const std::string name = "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82\xe6\x97\xa5.txt";  // тест日.txt
+  std::ofstream(ViewerPane::files() / name) << "text\n";
+  const TmuxPane pane("cd " + quoted(ViewerPane::files().string()) + " && " + quoted(binary("vorn")) + " " +
+                      quoted(name) + "; sleep 60");
+  ASSERT_TRUE(pane.wait_for_text(name)) << pane.screen();
+  EXPECT_EQ(pane.display("#{pane_title}"), "Vorn: " + name);
+  // The state field stays in its column after the double-width character.
+  const std::string first_line = pane.screen().substr(0, pane.screen().find('\n'));
+  EXPECT_NE(first_line.find("    " + name + "       \xe2\x86\x93" "FRO"), std::string::npos) << first_line;
+  pane.keys("Escape");
+}
+
 // Text pasted into an input line arrives whole: a paste is not taken for keys typed ahead.
 TEST_F(TerminalEndToEnd, PastedTextArrivesWhole) {
   const ViewerPane pane;

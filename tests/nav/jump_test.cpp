@@ -6,6 +6,7 @@
 #include "nav/jump_labels.h"
 #include "nav/jump_stack.h"
 #include "open_file_fixture.h"
+#include "image_bytes.h"
 
 namespace vorn {
 namespace {
@@ -98,9 +99,9 @@ TEST_F(JumpTest, TargetMarksStandInTheLastColumn) {
   add_jump_label(3, 0x25, 0);
   const std::uint64_t lines[] = {0x20, 0x22, 0x25};
   show_target_marks(lines, 0x30);
-  EXPECT_EQ(cell_address(1, screen_cols - 1)->character, '*') << "two labels on one line";
-  EXPECT_EQ(cell_address(2, screen_cols - 1)->character, ' ');
-  EXPECT_EQ(cell_address(3, screen_cols - 1)->character, '3');
+  EXPECT_EQ(testing::image_byte(1, screen_cols - 1), '*') << "two labels on one line";
+  EXPECT_EQ(testing::image_byte(2, screen_cols - 1), ' ');
+  EXPECT_EQ(testing::image_byte(3, screen_cols - 1), '3');
   EXPECT_EQ(cell_address(3, screen_cols - 1)->attribute, 0x16) << "in the jump-label colour";
 }
 

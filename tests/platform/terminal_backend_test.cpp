@@ -138,7 +138,8 @@ TEST(TerminalBackend, TakesTheTerminalAndGivesItBack) {
       EXPECT_NE(entered.find(expected), std::string::npos) << expected;
     }
     backend.set_title("a\x1b" "b\x07\x80");
-    EXPECT_NE(terminal.output().find("\x1b]2;ab\xd0\x90\x07"), std::string::npos);
+    // Controls and invalid bytes of a name show as U+FFFD; none reaches the terminal.
+    EXPECT_NE(terminal.output().find("\x1b]2;a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\x07"), std::string::npos);
     backend.stop();
     backend.stop();
   }

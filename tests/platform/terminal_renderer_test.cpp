@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/cp866_unicode.h"
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,7 @@ namespace {
 std::vector<ScreenCell> image(const std::vector<std::string>& rows, std::uint8_t attribute = 0x1B) {
   std::vector<ScreenCell> cells;
   for (const std::string& row : rows) {
-    for (const char c : row) cells.push_back({static_cast<std::uint8_t>(c), attribute});
+    for (const char c : row) cells.push_back({cp866_to_unicode(static_cast<std::uint8_t>(c)), attribute});
   }
   return cells;
 }
@@ -114,6 +116,44 @@ TEST(TerminalRenderer, InvalidateOrNewSizeRepaintsAll) {
   EXPECT_EQ(frame(renderer, cells).find("\x1b[2J\x1b[1;1H\x1b[0;96;44mabcd\x1b[2;1Hefgh"), 12u);
   const auto wide = image({"abcdef"});
   EXPECT_NE(frame(renderer, wide, {6, 1}, hidden, {6, 1}).find("\x1b[2J"), std::string::npos);
+}
+
+// Cells of characters given as Unicode, wide_tail (0) after each double-width one.
+std::vector<ScreenCell> unicode_row(std::u32string_view characters, std::uint8_t attribute = 0x1B) {
+  std::vector<ScreenCell> cells;
+  for (const char32_t c : characters) cells.push_back({c, attribute});
+  return cells;
+}
+
+// A double-width character is sent whole, once, for its two cells; drawing over either half
+// redraws the other half as a space, and a character a row cannot hold whole is a space.
+TEST(TerminalRenderer, DoubleWidthCharactersAreSentWhole) {
+  using namespace std::string_literals;
+  constexpr ConsoleSize row{6, 1};
+  struct Case {
+    const char* name;
+    std::u32string before;
+    std::u32string after;
+    std::string bytes;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"first frame", U""s, U"a\u65E5\0b\u672C\0"s, "\x1b[1;1H\x1b[0;96;44ma\xe6\x97\xa5" "b\xe6\x9c\xac"},
+           {"right half drawn over", U"a\u65E5\0bcd"s, U"a\u65E5xbcd"s, "\x1b[1;2H x"},
+           {"left half drawn over", U"a\u65E5\0bcd"s, U"ax\0bcd"s, "\x1b[1;2Hx "},
+           {"change beside it", U"\u65E5\0...."s, U"\u65E5\0x..."s, "\x1b[1;3Hx"},
+           {"cut by the row", U""s, U"abcde\u65E5"s, "\x1b[1;1H\x1b[0;96;44mabcde "},
+           {"control character", U""s, U"a\x1b[1m\x9b"s, "\x1b[1;1H\x1b[0;96;44ma\xef\xbf\xbd[1m\xef\xbf\xbd"},
+       }) {
+    TerminalRenderer renderer;
+    std::string out;
+    if (!c.before.empty()) renderer.render_frame(unicode_row(c.before), row, row, hidden, out);
+    out.clear();
+    renderer.render_frame(unicode_row(c.after), row, row, hidden, out);
+    const std::size_t body = out.find("\x1b[1;");
+    ASSERT_NE(body, std::string::npos) << c.name;
+    const std::size_t end = out.find("\x1b[?", body);
+    EXPECT_EQ(out.substr(body, end - body), c.bytes) << c.name;
+  }
 }
 
 }  // namespace

@@ -147,9 +147,7 @@ TEST_F(StartedFileTest, EscAsksReallyQuitAfterThreeEscapesInARow) {
   EXPECT_THROW(confirm_quit(), InputExhausted);
   bool asked = false;
   for (int row = 0; row < screen_rows; ++row) {
-    std::string text;
-    for (int column = 0; column < screen_cols; ++column) text += static_cast<char>(backend.cell(row, column).character);
-    asked = asked || text.find("Really quit") != std::string::npos;
+    asked = asked || backend.cp866_row(row).find("Really quit") != std::string::npos;
   }
   EXPECT_TRUE(asked);
 }

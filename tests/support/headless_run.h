@@ -43,12 +43,7 @@ class HeadlessConsole {
   // bytes there: for positions by column use row_bytes.
   std::string row(int index) const { return backend.text_rows().at(static_cast<std::size_t>(index)); }
   // The presented row as CP866 bytes, one a column, the whole width.
-  std::string row_bytes(int index) const {
-    std::string bytes;
-    for (int col = 0; col < backend.presented_size().columns; ++col)
-      bytes += static_cast<char>(backend.cell(index, col).character);
-    return bytes;
-  }
+  std::string row_bytes(int index) const { return backend.cp866_row(index); }
 
   HeadlessBackend backend;
 };

@@ -41,13 +41,7 @@ class OpenFileTest : public ::testing::Test {
   }
 
   // The screen row as text (CP866 bytes; the tests use ASCII).
-  std::string screen_row(int row) const {
-    std::string text;
-    for (int column = 0; column < backend.presented_size().columns; ++column) {
-      text += static_cast<char>(backend.cell(row, column).character);
-    }
-    return text;
-  }
+  std::string screen_row(int row) const { return backend.cp866_row(row); }
 
   bool screen_shows(std::string_view text) const {
     for (int row = 0; row < backend.presented_size().rows; ++row) {

@@ -10,13 +10,14 @@
 #include "ui/ui_hooks.h"
 #include "ui/view_bars.h"
 #include "ui_fixture.h"
+#include "image_bytes.h"
 
 namespace vorn {
 namespace {
 
 std::string image_row(int row) {
   std::string text;
-  for (int col = 0; col < screen_cols; ++col) text += static_cast<char>(cell_address(row, col)->character);
+  for (int col = 0; col < screen_cols; ++col) text += static_cast<char>(testing::image_byte(row, col));
   return text;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/list_window.h"
 #include "ui/ui_hooks.h"
 #include "ui_fixture.h"
+#include "image_bytes.h"
 
 namespace vorn {
 namespace {
@@ -117,7 +118,7 @@ TEST(ListTexts, FieldTextWithScrollMarks) {
 
 std::string image_text(int row, int col, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += static_cast<char>(cell_address(row, col + i)->character);
+  for (int i = 0; i < count; ++i) text += static_cast<char>(testing::image_byte(row, col + i));
   return text;
 }
 
@@ -204,9 +205,9 @@ TEST_F(ListRun, MenuTextLongerThanTheWidthIsCutAndMarked) {
   EXPECT_THROW(simple_menu(items, "", 16), InputExhausted);
   const int column = center_column(16);
   // 2 rows: window from center_row(6) = 10, text rows 12 and 13.
-  EXPECT_EQ(cell_address(12, column + 16)->character, ' ');
-  EXPECT_EQ(cell_address(13, column + 15)->character, 'g');  // cut to "a text much long"
-  EXPECT_EQ(cell_address(13, column + 16)->character, 0x10);
+  EXPECT_EQ(testing::image_byte(12, column + 16), ' ');
+  EXPECT_EQ(testing::image_byte(13, column + 15), 'g');  // cut to "a text much long"
+  EXPECT_EQ(testing::image_byte(13, column + 16), 0x10);
   discard_windows();
 }
 

@@ -15,7 +15,7 @@ namespace {
 using Messages = UiTest;
 
 std::uint8_t console_backend_cell(int row, int col) {
-  return static_cast<HeadlessBackend&>(console_backend()).cell(row, col).character;
+  return static_cast<std::uint8_t>(static_cast<HeadlessBackend&>(console_backend()).cp866_row(row)[static_cast<std::size_t>(col)]);
 }
 
 // The first column and the number of the cells of `row` that show `c`.
@@ -37,8 +37,8 @@ void show_box_unanswered(std::string_view text) {
 TEST_F(Messages, ShortTextGetsAFortyColumnWindow) {
   show_box_unanswered("0123456789");
   // 48 columns wide at column 16, 5 rows from row 10; the frame spans columns 18..61.
-  EXPECT_EQ(console.backend.cell(11, 18).character, 0xC9);
-  EXPECT_EQ(console.backend.cell(11, 61).character, 0xBB);
+  EXPECT_EQ(console_backend_cell(11, 18), 0xC9);
+  EXPECT_EQ(console_backend_cell(11, 61), 0xBB);
   EXPECT_EQ(console.backend.cell(11, 16).attribute, 0x4E);
   EXPECT_EQ(console.row(12), std::string(18, ' ') + "\u2551" + std::string(16, ' ') + "0123456789" +
                                  std::string(16, ' ') + "\u2551");

@@ -12,13 +12,14 @@
 #include "ui/status_line.h"
 #include "ui/ui_hooks.h"
 #include "ui_fixture.h"
+#include "image_bytes.h"
 
 namespace vorn {
 namespace {
 
 std::string image_text(int row, int col, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += static_cast<char>(cell_address(row, col + i)->character);
+  for (int i = 0; i < count; ++i) text += static_cast<char>(testing::image_byte(row, col + i));
   return text;
 }
 
@@ -76,11 +77,11 @@ class StatusLine : public UiTest {
 
 TEST_F(StatusLine, PositionInTheThreeSettings) {
   draw_position('L', 0, 0);  // an empty file
-  for (int row = 0; row < 25; ++row) EXPECT_EQ(cell_address(row, 0)->character, 0xB0) << row;
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(testing::image_byte(row, 0), 0xB0) << row;
   EXPECT_EQ(cell_address(3, 0)->attribute, 0x02);
 
   draw_position('R', 485, 1000);  // 50 %: half of the 25 rows, rounded down
-  for (int row = 0; row < 25; ++row) EXPECT_EQ(cell_address(row, 79)->character, row < 12 ? 0xB2 : 0xB0) << row;
+  for (int row = 0; row < 25; ++row) EXPECT_EQ(testing::image_byte(row, 79), row < 12 ? 0xB2 : 0xB0) << row;
 
   draw_position('P', 485, 1000);
   EXPECT_EQ(image_text(0, 0, 4), " 50%");

@@ -6,6 +6,7 @@
 #include "ui/text_window.h"
 #include "ui/windows.h"
 #include "ui_fixture.h"
+#include "image_bytes.h"
 
 namespace vorn {
 namespace {
@@ -17,7 +18,7 @@ std::string window_line(int line) {
   const WindowPlace place = newest_window();
   std::string text;
   for (int col = place.left + 4; col < place.left + place.width - 4; ++col)
-    text += static_cast<char>(cell_address(place.top + 2 + line, col)->character);
+    text += static_cast<char>(testing::image_byte(place.top + 2 + line, col));
   return text;
 }
 

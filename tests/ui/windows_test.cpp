@@ -7,6 +7,7 @@
 #include "ui/format_text.h"
 #include "ui/windows.h"
 #include "ui_fixture.h"
+#include "image_bytes.h"
 
 namespace vorn {
 namespace {
@@ -26,7 +27,7 @@ std::vector<ScreenCell> image_copy() {
 
 std::string chars(int row, int col, int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += static_cast<char>(cell_address(row, col + i)->character);
+  for (int i = 0; i < count; ++i) text += static_cast<char>(testing::image_byte(row, col + i));
   return text;
 }
 

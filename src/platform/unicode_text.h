@@ -1,0 +1,43 @@
+// Unicode text as the screen shows it: decoding UTF-8 from the system, how many cells a
+// character takes, and the character shown in place of one that must never reach the terminal
+// as it is (control characters, invisible and direction-changing marks).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/console_backend.h"
+
+namespace vorn {
+
+inline constexpr char32_t replacement_character = 0xFFFD;
+
+// The code point of the UTF-8 sequence at the start of `in` and its length. A sequence that
+// needs more bytes than `in` holds has length 0; an invalid one has code -1 and the length of
+// the bytes to skip (at least 1).
+struct Utf8Char {
+  std::int32_t code = -1;
+  std::size_t length = 0;
+};
+Utf8Char read_utf8(std::string_view in);
+
+// 2 for a double-width (East Asian wide or fullwidth) character, else 1.
+int character_cells(char32_t code);
+
+// The character a cell shows for `code`: U+FFFD for control characters, for marks that take
+// no cell of their own (combining, zero-width) and for marks that change the direction of the
+// text around them; the character itself otherwise.
+char32_t visible_character(char32_t code);
+
+// What the terminal is sent for cell `column` of a row: the cell's visible character; a space
+// for half of a double-width character whose other half was drawn over (or that the row cuts);
+// wide_tail for the right half of a whole double-width character, which gets nothing.
+char32_t cell_glyph(std::span<const ScreenCell> row, std::size_t column);
+
+// UTF-8 text with every character made visible and invalid bytes as U+FFFD.
+std::string visible_utf8(std::string_view text);
+
+}  // namespace vorn

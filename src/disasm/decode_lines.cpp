@@ -130,6 +130,8 @@ std::uint64_t instruction_address(std::uint64_t offset, std::uint32_t options) {
 
 }  // namespace
 
+std::uint64_t offset_being_decoded() { return line_offset; }
+
 DecodeColumns decode_columns() {
   const int width = offset_column_width();
   return DecodeColumns{width, width + 2, width + 4, width + 5 + 2 * decode_options.bytes_width};

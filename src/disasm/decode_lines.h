@@ -42,6 +42,9 @@ struct DecodeLine {
 // returns its length (1..15). With a line, writes its text and annotations at the text column,
 // and with `with_bytes` its bytes in the colours the Hex view gives them.
 int decode_at(std::uint64_t offset, DecodeLine* line, bool with_bytes);
+// The file offset of the instruction whose text decode_at is writing: the operand annotator
+// places the markers of its jump labels by it.
+std::uint64_t offset_being_decoded();
 
 // The lines of the screen last drawn: the offset where each starts, and the page end.
 struct DecodeLineTable {

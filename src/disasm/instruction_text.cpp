@@ -171,6 +171,7 @@ struct OperandWriter {
   }
 
   void operand(const Operand& o) {
+    out.operand_suffix.clear();
     if (hooks.annotate_operand != nullptr && hooks.annotate_operand(in, o, out) > 0) return;
     switch (o.operand_class) {
       case OperandClass::none: break;
@@ -182,6 +183,7 @@ struct OperandWriter {
       case OperandClass::direct_offset: direct_offset(o); break;
       case OperandClass::vxd_service: vxd_service(o); break;
     }
+    out.text.append(out.operand_suffix.view());
   }
 };
 

@@ -34,12 +34,16 @@ struct TextLine {
 struct InstructionText {
   TextLine text;
   TextLine annotations;
+  // What an operand annotator that declined asks to follow the operand's text (the markers of
+  // the jump labels it registered); emptied before each operand.
+  TextLine operand_suffix;
 };
 
 // The caller's hooks. The annotator may be absent; the others must be present.
 struct TextHooks {
   // Appends a replacement text for the operand to out.text and returns a positive value, or
-  // returns 0 and appends nothing to decline.
+  // returns 0 and appends nothing to out.text to decline (it may fill out.operand_suffix and
+  // out.annotations).
   int (*annotate_operand)(const Instruction& instruction, const Operand& operand, InstructionText& out);
   // Appends the text of a number of size bytes.
   void (*format_number)(std::uint64_t value, int size, TextLine& out);

@@ -12,6 +12,8 @@
 #include "records/program_state.h"
 #include "records/recovery.h"
 #include "disasm/decode_view.h"
+#include "exe/executable_hooks.h"
+#include "exe/executable_state.h"
 #include "file/buffer_window.h"
 #include "file/device_errors.h"
 #include "file/file_context.h"
@@ -71,6 +73,11 @@ void take_over(ConsoleBackend& backend) {
 // A new file state (always the current one) starts with an empty jump stack.
 void forget_navigation(FileState&) { clear_positions(); }
 
+// The per-file data of the subsystems above the file layer: built at every open and reload,
+// dropped when the file is closed.
+void build_file_data(FileState& state) { detect_open_file(state); }
+void drop_file_data() { release_executable(); }
+
 const char* cursor_offset_text(std::uint64_t offset) { return offset_text(offset, ' ', offset_flags::width_64); }
 
 OpenFileFacts facts_of_open_file() {
@@ -87,6 +94,10 @@ void install_hooks() {
   install_calculator();
   file_hooks.push_position = push_position;
   file_hooks.reset_navigation = forget_navigation;
+  file_hooks.file_opened = build_file_data;
+  file_hooks.file_closing = drop_file_data;
+  file_hooks.offset_visible = update_effective_kind;
+  install_executable_formats();
   install_hex_view();
   install_decode_view();
   install_text_view();

@@ -1,0 +1,40 @@
+// The executable format of the open file: its detection at every open, the image model kept
+// until the file is closed, and the three format kinds (detected, header view, effective at
+// the cursor) that the views and commands ask about.
+#pragma once
+
+#include <cstdint>
+
+#include "exe/executable_detection.h"
+
+namespace vorn {
+
+struct FileState;
+
+struct ExecutableState {
+  ExecutableImage image;
+  FormatKind header_kind = FormatKind::mz;     // which header view F8 opens
+  FormatKind effective_kind = FormatKind::mz;  // the kind that applies at the cursor
+};
+
+extern ExecutableState executable;
+
+// Detects the format of the open file (messages as the detection-message setting allows) and
+// prepares what depends on it; called at every open and reload.
+void detect_open_file(FileState& state);
+// Drops the image model and every kind (the file is being closed).
+void release_executable();
+
+// The kind at `offset`: the detected kind from the image data on, or everywhere once the PE
+// header view was shown; MZ in the DOS stub. With the automatic instruction width, an
+// executable's width follows it.
+void update_effective_kind(std::uint64_t offset);
+
+// Offsets are shown and typed as image addresses: a PE image with the address display on.
+bool va_display();
+
+// Reads `count` bytes of the open file at `offset` from the buffer window where it holds them,
+// else from the file, leaving the window as it is; returns the count read.
+std::uint32_t read_file_bytes(std::uint64_t offset, std::uint8_t* destination, std::uint32_t count);
+
+}  // namespace vorn

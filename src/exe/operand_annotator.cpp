@@ -1,0 +1,127 @@
+#include "exe/operand_annotator.h"
+
+#include <algorithm>
+#include <array>
+
+#include "disasm/decode_lines.h"
+#include "exe/executable_state.h"
+#include "exe/pointed_text.h"
+#include "file/file_context.h"
+#include "nav/jump_labels.h"
+#include "platform/cp866_unicode.h"
+#include "records/settings.h"
+#include "view_services/annotation_hooks.h"
+#include "views/display_translation.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int decode_kind = 3;  // a label that opens the Decode view
+constexpr int hex_kind = 2;     // a label that opens the Hex view
+constexpr std::uint32_t annotated_size = 4;
+
+std::uint32_t dword_at(std::uint64_t offset, bool& read) {
+  std::array<std::uint8_t, 4> bytes{};
+  read = read_file_bytes(offset, bytes.data(), 4) == 4;
+  return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24);
+}
+
+void add_label(int kind, std::uint64_t target, TextLine& out) {
+  const JumpMarker marker = add_jump_label(kind, target, offset_being_decoded());
+  out.append(std::string_view(marker.text.data(), marker.length));
+}
+
+// The file offset of a target as the instruction shows it: an image address with the address
+// display on, else a file offset. All ones when it maps to none.
+std::uint64_t shown_target_offset(const Instruction& in, std::uint64_t target) {
+  if ((in.options & decode_option::address_display) != 0) return executable.image.address_to_offset(target);
+  return target;
+}
+
+bool is_indirect_call_or_jump(const Instruction& in) {
+  return in.bytes != nullptr && in.bytes[0] == 0xFF && (in.bytes[1] == 0x15 || in.bytes[1] == 0x25);
+}
+
+// call or jmp through a slot of memory (the import table): a Decode label for what the slot holds.
+void label_slot_target(const Operand& o, InstructionText& out) {
+  const std::uint64_t slot = executable.image.address_to_offset(static_cast<std::uint32_t>(o.displacement));
+  if (slot == no_address) return;
+  bool read = false;
+  const std::uint32_t target = dword_at(slot, read);
+  if (!read || target == 0) return;
+  const std::uint64_t offset = executable.image.address_to_offset(target);
+  if (offset != no_address) add_label(decode_kind, offset, out.operand_suffix);
+}
+
+// A jump or call target with a name is written as the name; targets that are themselves jumps
+// through memory (import thunks) stay numbers.
+int name_target(const Instruction& in, const Operand& o, InstructionText& out) {
+  const std::uint64_t offset = shown_target_offset(in, in.address + in.length + o.value);
+  if (offset == no_address) return 0;
+  std::array<std::uint8_t, 2> bytes{};
+  if (read_file_bytes(offset, bytes.data(), 2) == 2 && bytes[0] == 0xFF && bytes[1] == 0x25) return 0;
+  const char* name = name_at(offset);
+  if (name == nullptr) return 0;
+  out.text.append(name);
+  add_label(decode_kind, offset, out.text);
+  return 1;
+}
+
+// UTF-16 units beyond ASCII are text where the console's code page has them (its letters).
+int console_letter(std::uint16_t unit) {
+  const int character = unicode_to_cp866(unit);
+  return character >= 0x80 ? character : -1;
+}
+
+void append_text_comment(std::string_view text, TextLine& annotations) {
+  annotations.append(" ;'");
+  annotations.append(text);
+  annotations.append('\'');
+}
+
+// A value that may be an address in the image: the text it points at as a comment, and a Hex
+// label for it when it has a text or lies in the file.
+void annotate_pointer(std::uint64_t value, InstructionText& out) {
+  if (value < executable.image.pe->header().image_base) return;
+  const std::uint64_t offset = executable.image.address_to_offset(value);
+  if (offset == no_address) return;
+  std::array<std::uint8_t, pointed_text_bytes> bytes{};
+  const std::uint64_t available = offset < file_context.file_size ? file_context.file_size - offset : 0;
+  const std::uint32_t count = read_file_bytes(offset, bytes.data(), static_cast<std::uint32_t>(std::min<std::uint64_t>(available, bytes.size())));
+  const std::string text = pointed_text(std::span(bytes.data(), count), settings.minimum_text_length,
+                                         TextCharacters{display_char, console_letter});
+  if (!text.empty()) append_text_comment(text, out.annotations);
+  if (!text.empty() || offset < file_context.file_size) add_label(hex_kind, offset, out.operand_suffix);
+}
+
+bool is_plain_address(const Operand& o) {
+  return (o.memory_flags & (memory_flag::base | memory_flag::index)) == 0 &&
+         (o.memory_flags & memory_flag::displacement) != 0 && o.displacement_size == annotated_size;
+}
+
+}  // namespace
+
+int annotate_image_operand(const Instruction& in, const Operand& o, InstructionText& out) {
+  if (executable.effective_kind != FormatKind::pe || !executable.image.pe) return 0;
+  switch (o.operand_class) {
+    case OperandClass::memory:
+      if (!is_plain_address(o)) return 0;
+      if (is_indirect_call_or_jump(in)) {
+        label_slot_target(o, out);
+      } else {
+        annotate_pointer(static_cast<std::uint32_t>(o.displacement), out);
+      }
+      return 0;
+    case OperandClass::relative: return o.size == annotated_size ? name_target(in, o, out) : 0;
+    case OperandClass::immediate:
+      if (o.size == annotated_size) annotate_pointer(o.value & 0xFFFFFFFF, out);
+      return 0;
+    case OperandClass::direct_offset:
+      if (o.address_size == annotated_size) annotate_pointer(o.value & 0xFFFFFFFF, out);
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // namespace vorn

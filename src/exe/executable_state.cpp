@@ -75,7 +75,7 @@ void release_executable() {
 
 void update_effective_kind(std::uint64_t offset) {
   const ExecutableImage& image = executable.image;
-  const bool image_kind = executable.header_kind == FormatKind::pe || offset >= image.image_data_start;
+  const bool image_kind = executable.pe_header_seen || offset >= image.image_data_start;
   executable.effective_kind = image_kind ? image.kind : FormatKind::mz;
   FileState& state = current_file();
   if (state.decode_automatic != 0 && image.mz_signature) {

@@ -15,6 +15,7 @@ struct ExecutableState {
   ExecutableImage image;
   FormatKind header_kind = FormatKind::mz;     // which header view F8 opens
   FormatKind effective_kind = FormatKind::mz;  // the kind that applies at the cursor
+  bool pe_header_seen = false;                 // the PE header view was shown for this file
 };
 
 extern ExecutableState executable;
@@ -26,8 +27,8 @@ void detect_open_file(FileState& state);
 void release_executable();
 
 // The kind at `offset`: the detected kind from the image data on, or everywhere once the PE
-// header view was shown; MZ in the DOS stub. With the automatic instruction width, an
-// executable's width follows it.
+// header view was shown; MZ before (the DOS stub of a PE file is DOS code). With the automatic
+// instruction width, an executable's width follows it.
 void update_effective_kind(std::uint64_t offset);
 
 // Offsets are shown and typed as image addresses: a PE image with the address display on.

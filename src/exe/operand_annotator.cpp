@@ -5,12 +5,11 @@
 
 #include "disasm/decode_lines.h"
 #include "exe/executable_state.h"
-#include "exe/pointed_text.h"
 #include "file/file_context.h"
 #include "nav/jump_labels.h"
-#include "platform/cp866_unicode.h"
 #include "records/settings.h"
 #include "view_services/annotation_hooks.h"
+#include "views/code_pages.h"
 #include "views/display_translation.h"
 
 namespace vorn {
@@ -68,10 +67,35 @@ int name_target(const Instruction& in, const Operand& o, InstructionText& out) {
   return 1;
 }
 
-// UTF-16 units beyond ASCII are text where the console's code page has them (its letters).
-int console_letter(std::uint16_t unit) {
-  const int character = unicode_to_cp866(unit);
-  return character >= 0x80 ? character : -1;
+constexpr std::size_t text_bytes = 128;
+constexpr int single_byte_set = 0;
+constexpr int utf16_set = 1;
+
+// The leading characters of `text` that belong to a character set of strings.
+std::string leading_members(std::string_view text, int set) {
+  std::size_t length = 0;
+  while (length < text.size() && is_member(static_cast<std::uint8_t>(text[length]), set)) ++length;
+  return std::string(text.substr(0, length));
+}
+
+// The text that the bytes at an address hold, in screen characters: the characters of strings
+// from the first byte on, enough of them (one more when a zero ends them); failing that, the
+// same of the bytes read as UTF-16 units converted through the file's code page. Empty: none.
+std::string pointed_text(std::span<const std::uint8_t> bytes) {
+  const int minimum = settings.minimum_text_length;
+  const std::string_view single(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (count_members(single, static_cast<int>(text_bytes), single_byte_set) >= minimum) {
+    std::string text = leading_members(single, single_byte_set);
+    for (char& character : text) character = static_cast<char>(display_char(static_cast<std::uint8_t>(character)));
+    return text;
+  }
+  std::string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto unit = static_cast<std::uint16_t>(bytes[i] | bytes[i + 1] << 8);
+    units += unit == 0 ? '\0' : static_cast<char>(display_unit(unit));
+  }
+  if (count_members(units, static_cast<int>(text_bytes / 2), utf16_set) >= minimum) return leading_members(units, utf16_set);
+  return {};
 }
 
 void append_text_comment(std::string_view text, TextLine& annotations) {
@@ -86,11 +110,10 @@ void annotate_pointer(std::uint64_t value, InstructionText& out) {
   if (value < executable.image.pe->header().image_base) return;
   const std::uint64_t offset = executable.image.address_to_offset(value);
   if (offset == no_address) return;
-  std::array<std::uint8_t, pointed_text_bytes> bytes{};
+  std::array<std::uint8_t, text_bytes> bytes{};
   const std::uint64_t available = offset < file_context.file_size ? file_context.file_size - offset : 0;
   const std::uint32_t count = read_file_bytes(offset, bytes.data(), static_cast<std::uint32_t>(std::min<std::uint64_t>(available, bytes.size())));
-  const std::string text = pointed_text(std::span(bytes.data(), count), settings.minimum_text_length,
-                                         TextCharacters{display_char, console_letter});
+  const std::string text = pointed_text(std::span(bytes.data(), count));
   if (!text.empty()) append_text_comment(text, out.annotations);
   if (!text.empty() || offset < file_context.file_size) add_label(hex_kind, offset, out.operand_suffix);
 }

@@ -74,8 +74,13 @@ void take_over(ConsoleBackend& backend) {
 void forget_navigation(FileState&) { clear_positions(); }
 
 // The per-file data of the subsystems above the file layer: built at every open and reload,
-// dropped when the file is closed.
-void build_file_data(FileState& state) { detect_open_file(state); }
+// dropped when the file is closed. The file layer has one hook for an opened file: the code
+// pages install theirs there, and it runs before the detection.
+void (*code_pages_file_opened)(FileState& state) = nullptr;
+void build_file_data(FileState& state) {
+  call_hook(code_pages_file_opened, state);
+  detect_open_file(state);
+}
 void drop_file_data() { release_executable(); }
 
 const char* cursor_offset_text(std::uint64_t offset) { return offset_text(offset, ' ', offset_flags::width_64); }
@@ -94,7 +99,6 @@ void install_hooks() {
   install_calculator();
   file_hooks.push_position = push_position;
   file_hooks.reset_navigation = forget_navigation;
-  file_hooks.file_opened = build_file_data;
   file_hooks.file_closing = drop_file_data;
   file_hooks.offset_visible = update_effective_kind;
   install_executable_formats();
@@ -102,6 +106,8 @@ void install_hooks() {
   install_decode_view();
   install_text_view();
   install_code_pages();
+  code_pages_file_opened = file_hooks.file_opened;
+  file_hooks.file_opened = build_file_data;
   status_hooks.draw_block_indicator = draw_block_indicator;
 }
 

@@ -47,7 +47,8 @@ bool screen_shows(const HeadlessRun& run, std::string_view text) {
 }
 
 // The typical image with a little code at its entry point (RVA 0x1000, offset 0x400): push of
-// a pointer to a text, a call, a call through a slot of .data, returns.
+// a pointer to a text, a call, a call through a slot of .data, returns, and a pointer to a
+// UTF-16 text.
 std::vector<std::uint8_t> program_with_code(std::uint16_t machine = 0x014C) {
   PeSpec spec = typical_pe();
   spec.machine = machine;
@@ -59,6 +60,7 @@ std::vector<std::uint8_t> program_with_code(std::uint16_t machine = 0x014C) {
                                           0xB8, 0x10, 0x20, 0x40, 0x00, 0xC3};  // mov eax,402010; ret
   std::copy(code.begin(), code.end(), bytes.begin() + 0x400);
   put_text(bytes, 0x600, std::string_view("Hello, world\0", 13));
+  put_text(bytes, 0x610, std::string_view("W\0i\0d\0e\0\0\0", 10));
   put_u32(bytes, 0x800, 0x401011);
   return bytes;
 }
@@ -121,6 +123,8 @@ TEST_F(ExecutableViewTest, TheDecodeViewFollowsTheImage) {
   EXPECT_NE(view_row(code, entry + 2).find("call        d,[000403000] --\u21933"), std::string::npos)
       << "a call through a slot is labelled with the slot's target: " << view_row(code, entry + 2);
   EXPECT_NE(view_row(code, entry + 3).find("ret ; -^-^-^"), std::string::npos) << "returns of an i386 image";
+  EXPECT_NE(view_row(code, entry + 4).find("mov         eax,000402010 --\u21934 ;'Wide'"), std::string::npos)
+      << "a UTF-16 text: " << view_row(code, entry + 4);
   const HeadlessRun followed = run(program_with_code(), "Enter Enter F5 \".401000\" Enter / 3");
   EXPECT_EQ(current_file().cursor_offset, 0x411u) << "label 3 leads to the slot's target";
 

@@ -22,6 +22,7 @@
 #include "ui/status_line.h"
 #include "ui/view_bars.h"
 #include "views/block.h"
+#include "views/strings_listing.h"
 #include "views/table_chooser.h"
 
 namespace vorn {
@@ -59,7 +60,7 @@ void ask_highlight() {
   set_decode_highlight(highlight_text);
 }
 
-constexpr std::array<DecodeKeyAction, 7> view_keys = {{
+constexpr std::array<DecodeKeyAction, 8> view_keys = {{
     {key::ctrl_f1, switch_instruction_width},
     {key::alt_t, toggle_short_numbers},
     {key::alt_i, toggle_signed_immediates},
@@ -67,6 +68,7 @@ constexpr std::array<DecodeKeyAction, 7> view_keys = {{
     {key::alt_l, ask_highlight},
     {'/', top_to_cursor},
     {key::alt_f8, choose_table_key},
+    {key::alt_f6, strings_listing},
 }};
 
 // Runs a key of the view's own; false when the key is for the common commands.

@@ -35,6 +35,7 @@
 #include "views/block.h"
 #include "views/code_pages.h"
 #include "views/hex_view.h"
+#include "views/strings_listing.h"
 #include "views/text_view.h"
 
 namespace vorn {
@@ -60,6 +61,7 @@ void reset_records() {
   reset_help();
   reset_clipboard();
   reset_code_pages();
+  reset_strings_listing();
 }
 
 namespace {
@@ -109,6 +111,7 @@ void install_hooks() {
   code_pages_file_opened = file_hooks.file_opened;
   file_hooks.file_opened = build_file_data;
   status_hooks.draw_block_indicator = draw_block_indicator;
+  file_hooks.file_closing = drop_strings;
 }
 
 void start_up(int argc, char** argv, ConsoleBackend& backend) {

@@ -16,6 +16,7 @@
 #include "views/block.h"
 #include "views/hex_movement.h"
 #include "views/hex_page.h"
+#include "views/strings_listing.h"
 #include "views/table_chooser.h"
 #include "views/value_distances.h"
 
@@ -101,6 +102,8 @@ int hex_view(int mode) {
       skip_by_value_at_cursor();
     } else if (key == key::alt_f8) {
       choose_table_key();
+    } else if (key == key::alt_f6) {
+      strings_listing();
     } else if (!move_cursor(key, layout)) {
       next = hand_to_dispatcher(mode, key, "Hex");
     }

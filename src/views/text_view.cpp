@@ -16,6 +16,7 @@
 #include "ui/status_line.h"
 #include "ui/view_bars.h"
 #include "views/line_feed_menu.h"
+#include "views/strings_listing.h"
 #include "views/table_chooser.h"
 #include "views/text_columns.h"
 #include "views/text_movement.h"
@@ -67,9 +68,15 @@ void wrap_key() {
 
 void tabs_key() { current_file().tabs = current_file().tabs != 0 ? 0 : 1; }
 
+// The strings listing; the match it may have hidden is no longer highlighted.
+void strings_key() {
+  strings_listing();
+  program.last_match.length = 0;
+}
+
 void line_feed_key() { current_file().line_feed = choose_line_feed(current_file().line_feed); }
 
-// Search, replace and the strings listing come with their subsystems;
+// Search and replace come with their subsystem;
 // the block commands do not apply to this view.
 void refused_key() { error_beep(); }
 
@@ -89,7 +96,7 @@ constexpr std::array text_keys = {
     TextKey{key::ctrl_f6, tabs_key},      TextKey{key::f7, refused_key},
     TextKey{key::shift_f7, refused_key},  TextKey{key::ctrl_enter, refused_key},
     TextKey{key::f8, choose_table_key},   TextKey{key::alt_f8, choose_table_key},
-    TextKey{key::ctrl_f3, refused_key},   TextKey{key::alt_f6, refused_key},
+    TextKey{key::ctrl_f3, refused_key},   TextKey{key::alt_f6, strings_key},
     TextKey{'*', refused_key},            TextKey{'[', refused_key},
     TextKey{']', refused_key},            TextKey{key::ins, refused_key},
     TextKey{key::alt_keypad_star, refused_key},

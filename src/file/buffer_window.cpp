@@ -193,16 +193,13 @@ const std::uint8_t* first_different(const std::uint8_t* begin, const std::uint8_
   return begin;
 }
 
-// Where the walk for a byte other than zero may go on from `position`: the holes of a sparse
-// file read as zeros, so they are skipped without reading them. The file size when only a hole
-// is left.
+}  // namespace
+
 std::uint64_t skip_zero_hole(std::uint64_t position) {
   const SysResult data = sys_seek(file_context.handle, position, SEEK_DATA);
   if (data.ok()) return std::max(position, static_cast<std::uint64_t>(data.value));
   return data.error == ENXIO ? file_context.file_size : position;
 }
-
-}  // namespace
 
 int find_next_different() {
   FileState& state = current_file();

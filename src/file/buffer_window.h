@@ -44,6 +44,11 @@ std::uint64_t seek_to(std::uint64_t offset);
 std::uint64_t seek_to_end();
 std::uint64_t current_position();
 
+// Where the data of a sparse file goes on from `position`: the bytes before it lie in a hole
+// and read as zeros. The file size when only a hole is left; `position` itself when the file
+// system cannot tell.
+std::uint64_t skip_zero_hole(std::uint64_t position);
+
 // Moves the cursor to the next byte that differs from the byte under it; returns 1 when one
 // was found, 0 when the cursor went to the end of the file.
 int find_next_different();

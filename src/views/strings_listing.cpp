@@ -69,6 +69,16 @@ void scan_pass(int kind, std::uint64_t start, std::uint64_t end, std::vector<std
   std::uint32_t pieces = 0;
   for (std::uint64_t at = start; at < end;) {
     const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(scan_piece_size, end - at));
+    // A hole of a sparse file holds no strings: it is skipped by whole code units.
+    if (const std::uint64_t data = std::min(skip_zero_hole(at), end); data - at >= count) {
+      if (!scanner.zeros_follow()) {
+        listing.error = strings_error::too_many;
+        break;
+      }
+      at += std::max<std::uint64_t>((data - at) & ~std::uint64_t{1}, 2);
+      progress_step(std::min(at, end));
+      continue;
+    }
     if (read_at(at, buffer.data(), count) != count) {
       listing.error = strings_error::read_error;
       break;

@@ -106,6 +106,12 @@ bool StringScanner::scan_piece(std::span<const std::uint8_t> bytes, std::uint64_
   return !full_;
 }
 
+bool StringScanner::zeros_follow() {
+  if (pending_ && !full_ && pending_length_ + 1 >= min_length_) store(pending_offset_, pending_length_ + 1, pending_text_);
+  pending_ = false;
+  return !full_;
+}
+
 bool StringScanner::finish() {
   if (pending_ && !full_ && pending_length_ >= min_length_) store(pending_offset_, pending_length_, pending_text_);
   pending_ = false;

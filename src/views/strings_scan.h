@@ -66,6 +66,9 @@ class StringScanner {
 
   // Scans the next piece, read at `offset`; false when the store is full (the pass ends).
   bool scan_piece(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+  // Zero bytes follow (a hole of a sparse file that is not read): a running string ends
+  // there; false when the store is full.
+  bool zeros_follow();
   // Stores the string still running at the end of the range; false when the store is full.
   bool finish();
 

@@ -225,7 +225,7 @@ TEST_F(StringsTest, ABlockLimitsTheScan) {
 }
 
 TEST_F(StringsTest, EscDuringALongScanKeepsWhatWasFound) {
-  const std::string file = dir.sparse("big", 20u << 20);
+  const std::string file = dir.write("big", std::string(20u << 20, '\x01'));
   {
     std::FILE* out = std::fopen(file.c_str(), "r+b");
     std::fputs("first string here", out);
@@ -251,6 +251,20 @@ TEST_F(StringsTest, EscDuringALongScanKeepsWhatWasFound) {
   discard_windows();
   close_file();
   give_back_console();
+}
+
+TEST_F(StringsTest, TheHolesOfASparseFileEndStrings) {
+  const std::uint64_t size = (5ull << 30) + 3;
+  const std::string file = dir.sparse("sparse", size);
+  {
+    std::FILE* out = std::fopen(file.c_str(), "r+b");
+    std::fseek(out, 65'536 - 3, SEEK_SET);
+    std::fputs("abc", out);  // runs up to the hole, whose zero makes it long enough
+    std::fseek(out, static_cast<long>(size - 9), SEEK_SET);
+    std::fputs("last one!", out);
+    std::fclose(out);
+  }
+  EXPECT_EQ(scan_file(file), (std::vector<Found>{{65'533, 1, "abc"}, {size - 9, 1, "last one!"}}));
 }
 
 TEST_F(StringsTest, TranslationTablesAndCodePagesShapeTheStrings) {

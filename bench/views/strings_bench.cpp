@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,9 +32,10 @@ std::vector<char> sample_block() {
     const auto value = static_cast<unsigned>(random() % 160);
     byte = static_cast<char>(value < 32 ? value : 0x7E + (value - 32));
   }
-  constexpr std::string_view text = "text in the file %04d";
-  for (std::size_t at = 100; at + text.size() < block.size(); at += text_every)
-    std::snprintf(block.data() + at, text.size(), "text in the file %04d", static_cast<int>(at / text_every));
+  for (std::size_t at = 100; at + 32 < block.size(); at += text_every) {
+    const std::string text = "text in the file " + std::to_string(1000 + at / text_every);
+    text.copy(block.data() + at, text.size());
+  }
   return block;
 }
 

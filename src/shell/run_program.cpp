@@ -83,7 +83,10 @@ void build_file_data(FileState& state) {
   call_hook(code_pages_file_opened, state);
   detect_open_file(state);
 }
-void drop_file_data() { release_executable(); }
+void drop_file_data() {
+  release_executable();
+  drop_strings();
+}
 
 const char* cursor_offset_text(std::uint64_t offset) { return offset_text(offset, ' ', offset_flags::width_64); }
 
@@ -111,7 +114,6 @@ void install_hooks() {
   code_pages_file_opened = file_hooks.file_opened;
   file_hooks.file_opened = build_file_data;
   status_hooks.draw_block_indicator = draw_block_indicator;
-  file_hooks.file_closing = drop_strings;
 }
 
 void start_up(int argc, char** argv, ConsoleBackend& backend) {

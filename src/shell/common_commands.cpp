@@ -15,6 +15,7 @@
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "file/file_hooks.h"
+#include "exe/header_views.h"
 #include "nav/jump_labels.h"
 #include "nav/goto_command.h"
 #include "nav/goto_value_menu.h"
@@ -53,6 +54,8 @@ int goto_command_key(int mode) {
   if (goto_command()) show_offset(mode, current_file().cursor_offset);
   return mode;
 }
+
+int header_view_command(int mode) { return open_header_view() ? top_at_cursor(mode) : mode; }
 
 int offset_base_command(int mode) {
   offset_base_window();
@@ -175,7 +178,7 @@ int view_help(int mode) {
 constexpr std::array common_keys = {
     CommonKey{key::f1, view_help},
     CommonKey{key::f5, goto_command_key},
-    CommonKey{key::f8, not_available},         // header view
+    CommonKey{key::f8, header_view_command},
     CommonKey{key::f9, not_available},         // file browser
     CommonKey{key::f12, not_available},        // names menu
     CommonKey{key::shift_f12, not_available},  // add a name

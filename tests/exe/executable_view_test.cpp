@@ -6,6 +6,7 @@
 #include "exe_fixtures.h"
 #include "headless_run.h"
 #include "records/file_ring.h"
+#include "screen_text.h"
 #include "temp_files.h"
 
 namespace vorn {
@@ -19,6 +20,7 @@ using testing::PeSpec;
 using testing::put_text;
 using testing::put_u32;
 using testing::run_headless;
+using testing::screen_shows;
 using testing::typical_pe;
 
 // A row without the position bar's cell in column 0 (one UTF-8 character of 3 bytes).
@@ -37,13 +39,6 @@ int row_starting(const HeadlessRun& run, std::string_view start) {
     if (view_row(run, static_cast<int>(row)).starts_with(start)) return static_cast<int>(row);
   }
   return -1;
-}
-
-bool screen_shows(const HeadlessRun& run, std::string_view text) {
-  for (const std::string& row : run.rows) {
-    if (row.find(text) != std::string::npos) return true;
-  }
-  return false;
 }
 
 // The typical image with a little code at its entry point (RVA 0x1000, offset 0x400): push of

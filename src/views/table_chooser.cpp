@@ -137,6 +137,11 @@ int show_chart(int entry) {
   }
 }
 
+int refuse_key() {
+  error_beep();
+  return list_keep_running;
+}
+
 int chooser_key(std::uint16_t key, int, int) {
   ListRecord& list = chooser->list;
   switch (key) {
@@ -144,18 +149,18 @@ int chooser_key(std::uint16_t key, int, int) {
       show_help("XlatTable");
       break;
     case key::f4:
-      if (!utf16_options_allowed()) return error_beep(), list_keep_running;
+      if (!utf16_options_allowed()) return refuse_key();
       ask_code_page();
       break;
     case key::f6:
-      if (!utf16_options_allowed()) return error_beep(), list_keep_running;
+      if (!utf16_options_allowed()) return refuse_key();
       chooser->record.parity ^= 1;
       chooser->bar = chooser_bar(chooser->record.parity);
       break;
     case key::f8:
       return (chooser->record.table_index + 1) % table_list_length();
     case key::f9:
-      if (list.selection == utf16_entry()) return error_beep(), list_keep_running;
+      if (list.selection == utf16_entry()) return refuse_key();
       list.selection = show_chart(list.selection);
       list_normalize(list);
       break;

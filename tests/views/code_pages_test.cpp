@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_codes.h"
 #include "platform/code_page_conversion.h"
 #include "platform/cp866_unicode.h"
 #include "platform/posix_file.h"
@@ -314,6 +315,26 @@ TEST_F(ShippedTables, TranslationsFollowTheSelectedEntry) {
   EXPECT_EQ(search_bytes("A\x80", record), std::string("A\0\x10\x04", 4));
   const std::uint8_t utf16[] = {'A', 0, 0x10, 0x04, 'x'};
   EXPECT_EQ(translate_out(utf16, record), "A\x80") << "half as many characters; the odd byte is left";
+}
+
+TEST_F(ShippedTables, KeysAndBytesFollowTheFileStatesTable) {
+  reset_file_ring();
+  CodePageRecord& record = current_file().code_page;
+  set_code_page_record(record, 1, 1, 0);
+  EXPECT_EQ(keyboard_char(0xA0), 0xC1) << "typed CP866 'а' is the KOI8-R byte";
+  EXPECT_EQ(keyboard_char(key::f1), key::f1) << "extended keys pass";
+  EXPECT_EQ(display_char(0xC1), 0xA0);
+  EXPECT_EQ(fold_table()[0xC1], 0xE1) << "KOI8-R 'а' folds to 'А'";
+  code_page_tables.translation_on = false;  // a line being edited
+  EXPECT_EQ(keyboard_char(0xA0), 0xA0);
+  EXPECT_EQ(display_char(0xC1), 0xC1);
+  code_page_tables.translation_on = true;
+  set_code_page_record(record, utf16_entry(), 1251, 1);
+  EXPECT_EQ(record.character_width, 2);
+  EXPECT_EQ(table_entry_name(record.table_index, record), "Unicode-CP_1251(Odd)");
+  set_code_page_record(record, 0, 1, 0);
+  EXPECT_EQ(&fold_table(), &case_folding) << "\"As Is\" folds with the built-in table";
+  reset_file_ring();
 }
 
 // The views and dialogs on the headless screen.

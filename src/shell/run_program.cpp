@@ -12,6 +12,7 @@
 #include "records/program_state.h"
 #include "records/recovery.h"
 #include "disasm/decode_view.h"
+#include "exe/bound_procedures.h"
 #include "exe/executable_hooks.h"
 #include "exe/executable_state.h"
 #include "file/buffer_window.h"
@@ -135,6 +136,7 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
 
 // Gives back what the program took over; a key awaited on the way out ends the wait.
 void shut_down() {
+  release_bound_procedures();
   if (!program.console_ready) return;
   try {
     close_file();

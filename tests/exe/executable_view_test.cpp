@@ -129,6 +129,17 @@ TEST_F(ExecutableViewTest, TheDecodeViewFollowsTheImage) {
   EXPECT_EQ(view_row(other, other_entry + 3).find(";"), std::string::npos) << "no separators for other machines";
 }
 
+TEST_F(ExecutableViewTest, IntTwentyIsAVxdCallInPeImagesOnly) {
+  std::vector<std::uint8_t> bytes = build_pe(typical_pe());
+  const std::vector<std::uint8_t> call = {0xCD, 0x20, 0x01, 0x00, 0x01, 0x00};
+  std::copy(call.begin(), call.end(), bytes.begin() + 0x400);
+  const HeadlessRun image = run(bytes, "Enter Enter F5 \".401000\" Enter /");
+  EXPECT_NE(view_row(image, 1).find("vmmcall     0001.0001"), std::string::npos) << view_row(image, 1);
+  bytes[0x80] = 'X';  // no PE header: a DOS program
+  const HeadlessRun dos = run(bytes, "Enter Enter F5 \"400\" Enter / Ctrl-F1");
+  EXPECT_NE(view_row(dos, 1).find("int         020"), std::string::npos) << view_row(dos, 1);
+}
+
 TEST_F(ExecutableViewTest, DetectionMessagesShowOnceUntilAReload) {
   const std::vector<std::uint8_t> bytes = program_with_code(0x8664);
   EXPECT_TRUE(screen_shows(run(bytes, ""), "Machine 8664 is not supported")) << "at the first open";

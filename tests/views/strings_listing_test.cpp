@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -278,6 +279,46 @@ TEST_F(StringsTest, TranslationTablesAndCodePagesShapeTheStrings) {
   EXPECT_NE(screen(run).find("cafes"), std::string::npos);
   run = run_headless({file}, "Alt-F6 F2 F4");
   EXPECT_NE(screen(run).find(" 00000007 Прив"), std::string::npos) << "a rescan keeps the offsets shown";
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+std::vector<Found> scan_in_pieces(const std::vector<std::uint8_t>& bytes, int kind, const std::vector<std::size_t>& cuts) {
+  std::array<bool, 256> members{};
+  for (int c = 'a'; c <= 'z'; ++c) members[static_cast<std::size_t>(c)] = true;
+  StringStore store;
+  StringScanner scanner(store, kind, 4, members, nullptr, 1);
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    scanner.scan_piece(std::span(bytes).subspan(from, cut - from), from);
+    from = cut;
+  }
+  scanner.scan_piece(std::span(bytes).subspan(from), from);
+  scanner.finish();
+  std::vector<Found> found;
+  for (std::size_t i = 0; i < store.size(); ++i)
+    found.emplace_back(store[i].offset, store[i].length, std::string(store[i].text_view()));
+  return found;
+}
+
+// Wherever the pieces are cut, the scan finds the same strings with the same lengths.
+TEST(StringScanner, PieceBordersChangeNothing) {
+  std::mt19937 random(11);
+  constexpr std::string_view alphabet{"abcdefgh\x01\x01\x00", 11};
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(random() % 3000 + 1));
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+    for (int kind : {string_kind::ansi, string_kind::utf16_even}) {
+      const std::vector<Found> whole = scan_in_pieces(bytes, kind, {});
+      std::vector<std::size_t> cuts;
+      for (std::size_t at = random() % 40 * 2 + 2; at < bytes.size(); at += random() % 200 * 2 + 2) cuts.push_back(at);
+      EXPECT_EQ(scan_in_pieces(bytes, kind, cuts), whole) << "round " << round << " kind " << kind;
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,21 @@
 #include "shell/command_line.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
+#include <new>
 
+#include "console/error_beep.h"
 #include "console/keyboard.h"
+#include "console/screen.h"
+#include "platform/directories.h"
+#include "platform/name_bytes.h"
+#include "platform/posix_file.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/recovery.h"
-#include "platform/posix_file.h"
+#include "records/settings.h"
+#include "ui/list_window.h"
+#include "ui/view_bars.h"
 
 namespace vorn {
 
@@ -14,11 +23,20 @@ std::vector<std::string> command_line_files;
 
 namespace {
 
-constexpr std::size_t longest_argument = 259;
+constexpr std::size_t longest_argument = 4095;  // names are held up to PATH_MAX bytes
 constexpr std::string_view usage_text = " Vorn [options] [/s][filemask]...[/s][filemask]\n";
+constexpr int narrowest_list = 12;
 
 std::string single_name;
 bool recursive_search = false;
+
+struct FileListMenu {
+  ListRecord list;
+  std::string title;
+  std::vector<std::string> shown;  // the names as the screen shows them
+  std::vector<std::string_view> items;
+};
+FileListMenu file_list_menu;
 
 // Options start with '/', like absolute paths do: an argument is taken as an option only when
 // it is one path component that names nothing on disk ("/s" always is one).
@@ -36,12 +54,52 @@ void take_option(std::string_view argument) {
   exit_program(usage_text);
 }
 
-void take_file_argument(std::string_view argument, bool is_last) {
-  if (is_last && command_line_files.empty()) {
-    single_name = argument;
-    return;
+// The progress line of a tree search: the directory being read, on the top row.
+void show_search_progress(const std::string& directory, void*) {
+  if (!program.console_ready) return;
+  const int width = std::max(screen_cols - 2, 1);
+  put_text_field(0, 0, name_as_cp866(directory), width, ' ', palette_colour(palette_index::status_line));
+  flush_cells(0, 0, width);
+}
+
+bool append_found(const std::string& directory, std::string_view name, void*) {
+  command_line_files.push_back(directory + std::string(name));
+  return true;
+}
+
+void expand_mask(std::string_view directory, std::string_view mask) {
+  TreeWalk walk{append_found, show_search_progress, nullptr, 0};
+  walk_tree(std::string(directory), mask, recursive_search, walk);
+  if (recursive_search && program.console_ready) {
+    fill_cells(0, 0, screen_cols, ' ', palette_colour(palette_index::status_line));
+    flush_cells(0, 0, screen_cols);
   }
-  command_line_files.emplace_back(argument);
+}
+
+void take_file_argument(std::string_view argument, bool is_last) {
+  const std::size_t split = argument.rfind('/');
+  const std::size_t name_start = split == std::string_view::npos ? 0 : split + 1;
+  const std::string_view name = argument.substr(name_start);
+  if (name.find_first_of("*?") != std::string_view::npos) {
+    expand_mask(argument.substr(0, name_start), name);
+  } else if (is_last && command_line_files.empty()) {
+    single_name = argument;
+  } else {
+    command_line_files.emplace_back(argument);
+  }
+}
+
+void prepare_file_list_menu() {
+  FileListMenu& menu = file_list_menu;
+  menu.shown.clear();
+  for (const std::string& name : command_line_files) menu.shown.push_back(name_as_cp866(name));
+  menu.items.assign(menu.shown.begin(), menu.shown.end());
+  menu.title = std::to_string(command_line_files.size()) + " files";
+  list_initialise(menu.list, menu.title, std::max(longest_text(menu.items), narrowest_list));
+  list_set_items(menu.list, static_cast<int>(menu.items.size()));
+  menu.list.rows = list_height();
+  list_set_colours(menu.list, palette_colour(palette_index::list_frame), palette_colour(palette_index::list_selected),
+                   palette_colour(palette_index::list_item));
 }
 
 }  // namespace
@@ -51,22 +109,31 @@ std::uint32_t parse_command_line(int argc, char** argv) {
   single_name.clear();
   recursive_search = false;
   std::uint32_t result = 0;
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view argument = argv[index];
-    if (argument.size() > longest_argument) exit_program("Argument string too long");
-    if (is_option(argument)) {
-      take_option(argument);
-      continue;
+  try {
+    for (int index = 1; index < argc; ++index) {
+      const std::string_view argument = argv[index];
+      if (argument.size() > longest_argument) exit_program("Argument string too long");
+      if (is_option(argument)) {
+        take_option(argument);
+        continue;
+      }
+      result |= file_argument_given;
+      take_file_argument(argument, index == argc - 1);
     }
-    result |= file_argument_given;
-    take_file_argument(argument, index == argc - 1);
+  } catch (const std::bad_alloc&) {
+    exit_program("Filelist error");
   }
   return result;
 }
 
 void set_up_file_list(std::uint32_t result) {
-  if ((result & file_argument_given) == 0) return;
-  add_to_ring(command_line_files.empty() ? single_name : command_line_files.front());
+  file_list_menu = {};
+  if ((result & file_argument_given) != 0 && (!command_line_files.empty() || !single_name.empty())) {
+    add_to_ring(command_line_files.empty() ? single_name : command_line_files.front());
+  }
+  const bool several = command_line_files.size() > 1;
+  if (several) prepare_file_list_menu();
+  set_several_files_named(several);
 }
 
 void add_to_ring(std::string_view name) {
@@ -81,6 +148,31 @@ void add_to_ring(std::string_view name) {
   state.set_name(full_path(name));
   state.marked = 0;
   clear_navigation_record();
+}
+
+void command_line_files_menu() {
+  if (command_line_files.size() < 2) {
+    error_beep();
+    return;
+  }
+  const int chosen = run_list(file_list_menu.list, file_list_menu.items);
+  if (chosen >= 0) open_listed_file(chosen);
+}
+
+void step_listed_file(int direction) {
+  const int count = static_cast<int>(command_line_files.size());
+  if (count < 2) {
+    error_beep();
+    return;
+  }
+  open_listed_file((count + file_list_menu.list.selection + direction) % count);
+}
+
+void open_listed_file(int index) {
+  file_list_menu.list.selection = index;
+  program.recovery_code = 3;
+  add_to_ring(command_line_files[static_cast<std::size_t>(index)]);
+  restart_file();
 }
 
 }  // namespace vorn

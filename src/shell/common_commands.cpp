@@ -4,7 +4,9 @@
 
 #include "console/key_codes.h"
 #include "console/keyboard.h"
+#include "browser/ring_moves.h"
 #include "shell/bookmarks.h"
+#include "shell/command_line.h"
 #include "view_services/dispatcher_hook.h"
 #include "records/file_ring.h"
 #include "shell/main_loop.h"
@@ -167,6 +169,36 @@ int clear_bookmarks_command(int mode) {
   return mode;
 }
 
+int next_ring_file(int mode) {
+  step_ring_entry(+1, -1);
+  return mode;
+}
+
+int previous_ring_file(int mode) {
+  step_ring_entry(-1, -1);
+  return mode;
+}
+
+int leave_file(int mode) {
+  step_ring_entry(-1, file_ring.current);
+  return mode;
+}
+
+int listed_files_menu(int mode) {
+  command_line_files_menu();
+  return mode;
+}
+
+int previous_listed_file(int mode) {
+  step_listed_file(-1);
+  return mode;
+}
+
+int next_listed_file(int mode) {
+  step_listed_file(+1);
+  return mode;
+}
+
 // The help section of the view whose key is being dispatched.
 std::string_view view_help_section;
 
@@ -196,13 +228,13 @@ constexpr std::array common_keys = {
     CommonKey{key::alt_f7, switch_search_direction},
     CommonKey{key::alt_s, not_available},           // search pattern from the file
     CommonKey{key::alt_o, not_available},           // search pattern from the offset
-    CommonKey{key::tab, not_available},             // next file of the ring
-    CommonKey{key::shift_tab, not_available},       // previous file of the ring
-    CommonKey{key::alt_f10, not_available},         // leave the file
+    CommonKey{key::tab, next_ring_file},
+    CommonKey{key::shift_tab, previous_ring_file},
+    CommonKey{key::alt_f10, leave_file},
     CommonKey{key::ctrl_backspace, not_available},  // file history
-    CommonKey{key::ctrl_f9, not_available},         // files named on the command line
-    CommonKey{key::ctrl_f11, not_available},
-    CommonKey{key::ctrl_f12, not_available},
+    CommonKey{key::ctrl_f9, listed_files_menu},
+    CommonKey{key::ctrl_f11, previous_listed_file},
+    CommonKey{key::ctrl_f12, next_listed_file},
     CommonKey{key::ins, switch_insert_flag},
     CommonKey{'*', mark_block_command},
     CommonKey{key::ctrl_keypad_star, whole_file_block_command},

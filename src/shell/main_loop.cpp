@@ -28,7 +28,6 @@ const std::array<ModeFunction, 4> mode_table = {error_mode, text_view, hex_view,
 void start_file() {
   if (file_ring.count == 0) throw FatalJump{program.recovery_code};
   close_file();
-  clear_pending_keys();
   open_file(current_file());
   program.file_start_marker = 2;
   program.recovery_code = 1;

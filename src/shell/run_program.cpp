@@ -23,6 +23,7 @@
 #include "nav/jump_stack.h"
 #include "nav/offsets_table.h"
 #include "platform/clipboard.h"
+#include "platform/directories.h"
 #include "platform/posix_file.h"
 #include "ui/help_viewer.h"
 #include "ui/input_history.h"
@@ -63,6 +64,7 @@ void reset_records() {
   reset_clipboard();
   reset_code_pages();
   reset_strings_listing();
+  reset_working_directory_stack();
 }
 
 namespace {

@@ -77,7 +77,7 @@ TEST_F(MainLoopTest, WaysOutOfTheProgram) {
       {{file}, {ctrl_c_key}, "Ctrl-Break pressed"},
       {{}, {}, ""},                    // no file: leaving the file browser ends the program
       {{missing}, {typed('x')}, ""},   // the create prompt declined
-      {{std::string(260, 'a')}, {}, "Argument string too long"},
+      {{std::string(4096, 'a')}, {}, "Argument string too long"},  // PATH_MAX bytes with the end
       {{"/x", file}, {}, " Vorn [options] [/s][filemask]...[/s][filemask]\n"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,220 @@
+#include "platform/directories.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorn {
+namespace {
+
+constexpr std::size_t stack_depth = 4;
+constexpr std::size_t drive_letters = 26;
+
+struct DirectoryStack {
+  std::array<std::string, stack_depth> slots;
+  std::size_t depth = 0;
+};
+DirectoryStack directory_stack;
+
+bool quietly_empty(int error) { return error == ENOENT || error == ENOTDIR || error == EACCES; }
+
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+std::uint8_t attributes_of(const struct stat& status, std::string_view name) {
+  std::uint8_t attributes = 0;
+  if (S_ISDIR(status.st_mode)) attributes |= attribute::directory;
+  else if (!S_ISREG(status.st_mode)) attributes |= attribute::system;
+  if ((status.st_mode & S_IWUSR) == 0) attributes |= attribute::read_only;
+  if (name.starts_with('.')) attributes |= attribute::hidden;
+  return attributes;
+}
+
+// The mount table writes blanks and a few other characters of a path as "\ooo".
+std::string unescape_mount_field(std::string_view field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const bool octal = field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3';
+    if (octal) {
+      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+std::string read_mount_table() {
+  std::ifstream file("/proc/self/mounts");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+bool matches_dos_mask(std::string_view name, std::string_view mask) {
+  if (mask == "*.*") return true;
+  std::size_t n = 0;
+  std::size_t m = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_name = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      star_name = n;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      n = ++star_name;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+DosTime dos_time_of(std::int64_t seconds) {
+  const std::time_t moment = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (localtime_r(&moment, &local) == nullptr) return {};
+  // The MS-DOS form holds the years 1980 to 2107.
+  if (local.tm_year < 80) return DosTime{(1 << 5) | 1, 0};
+  if (local.tm_year > 207) return DosTime{static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31), 0xBF7D};
+  return DosTime{
+      static_cast<std::uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday),
+      static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2))};
+}
+
+DirectorySearch::DirectorySearch(const std::string& directory, std::string_view mask) : mask_(mask) {
+  directory_ = opendir(directory.empty() ? "." : directory.c_str());
+  if (directory_ == nullptr && !quietly_empty(errno)) error_ = errno;
+}
+
+DirectorySearch::~DirectorySearch() {
+  if (directory_ != nullptr) closedir(directory_);
+}
+
+const dirent* DirectorySearch::next_fitting() {
+  if (directory_ == nullptr || error_ != 0) return nullptr;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(directory_);
+    if (entry == nullptr) {
+      if (errno != 0 && !quietly_empty(errno)) error_ = errno;
+      return nullptr;
+    }
+    if (!is_dot_or_dot_dot(entry->d_name) && matches_dos_mask(entry->d_name, mask_)) return entry;
+  }
+}
+
+std::optional<DirectoryEntry> DirectorySearch::next() {
+  const dirent* found = next_fitting();
+  if (found == nullptr) return std::nullopt;
+  DirectoryEntry entry;
+  entry.name = found->d_name;
+  struct stat status {};
+  const int fd = dirfd(directory_);
+  // A link that leads nowhere is shown as the link itself.
+  if (fstatat(fd, found->d_name, &status, 0) != 0 && fstatat(fd, found->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    entry.attributes = attribute::system;
+    return entry;
+  }
+  entry.size = S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
+  entry.attributes = attributes_of(status, entry.name);
+  const DosTime written = dos_time_of(status.st_mtim.tv_sec);
+  entry.date = written.date;
+  entry.time = written.time;
+  return entry;
+}
+
+std::optional<DirectorySearch::Name> DirectorySearch::next_name() {
+  const dirent* found = next_fitting();
+  if (found == nullptr) return std::nullopt;
+  Name entry{found->d_name, found->d_type == DT_DIR, found->d_type == DT_LNK};
+  if (found->d_type == DT_UNKNOWN || found->d_type == DT_LNK) {
+    struct stat status {};
+    const int fd = dirfd(directory_);
+    if (found->d_type == DT_UNKNOWN && fstatat(fd, found->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      entry.link = S_ISLNK(status.st_mode);
+      entry.directory = S_ISDIR(status.st_mode);
+    }
+    if (entry.link) entry.directory = fstatat(fd, found->d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+  }
+  return entry;
+}
+
+bool walk_tree(std::string directory, std::string_view mask, bool recurse, TreeWalk& walk) {
+  {
+    DirectorySearch files(directory, mask);
+    while (const auto entry = files.next_name()) {
+      if (entry->directory) continue;
+      if (!walk.found(directory, entry->name, walk.context)) return false;
+    }
+    if (walk.error == 0) walk.error = files.error();
+  }
+  if (!recurse) return true;
+  DirectorySearch subdirectories(directory, "*");
+  const std::size_t length = directory.size();
+  while (const auto entry = subdirectories.next_name()) {
+    if (!entry->directory || entry->link || entry->name.starts_with('.')) continue;
+    directory += entry->name;
+    directory += '/';
+    if (walk.entering) walk.entering(directory, walk.context);
+    const bool go_on = walk_tree(directory, mask, recurse, walk);
+    directory.resize(length);
+    if (!go_on) return false;
+  }
+  if (walk.error == 0) walk.error = subdirectories.error();
+  return true;
+}
+
+std::string working_directory() {
+  std::array<char, PATH_MAX> path{};
+  if (getcwd(path.data(), path.size()) == nullptr) return {};
+  return path.data();
+}
+
+int change_directory(const std::string& directory) { return chdir(directory.c_str()) == 0 ? 0 : errno; }
+
+bool push_working_directory() {
+  if (directory_stack.depth == stack_depth) return false;
+  directory_stack.slots[directory_stack.depth++] = working_directory();
+  return true;
+}
+
+bool pop_working_directory() {
+  if (directory_stack.depth == 0) return false;
+  change_directory(directory_stack.slots[--directory_stack.depth]);
+  return true;
+}
+
+void reset_working_directory_stack() { directory_stack = {}; }
+
+std::vector<Mount> drive_mounts(std::string_view table) {
+  const std::string text = table.empty() ? read_mount_table() : std::string(table);
+  std::istringstream lines(text);
+  std::vector<Mount> mounts;
+  std::string line;
+  while (mounts.size() < drive_letters && std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string device, directory, type;
+    if (!(fields >> device >> directory >> type)) continue;
+    if (!device.starts_with("/dev/") && type != "tmpfs") continue;
+    mounts.push_back({unescape_mount_field(device), unescape_mount_field(directory)});
+  }
+  return mounts;
+}
+
+}  // namespace vorn

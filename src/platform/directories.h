@@ -1,0 +1,105 @@
+// Directories and mounts: reading a directory with a DOS-style mask, walking a tree for a
+// mask, the working directory and its small stack, and the mounted file systems that stand in
+// for drives. Names keep their native bytes; nothing here draws or reads keys.
+#pragma once
+
+#include <cstdint>
+#include <dirent.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+namespace attribute {
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;  // the name starts with "."
+inline constexpr std::uint8_t system = 0x04;  // neither a regular file nor a directory
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;  // never set here
+}  // namespace attribute
+
+struct DirectoryEntry {
+  std::string name;
+  std::uint64_t size = 0;
+  std::uint8_t attributes = 0;
+  std::uint16_t date = 0;  // last write, MS-DOS date in local time
+  std::uint16_t time = 0;  // last write, MS-DOS time in local time
+};
+
+// Whether `name` fits a DOS-style mask: "*" any run, "?" any one character, "*.*" every name;
+// letter case counts, as it does in file names here.
+bool matches_dos_mask(std::string_view name, std::string_view mask);
+
+// MS-DOS date and time (local time) of a time in seconds since 1970 UTC.
+struct DosTime {
+  std::uint16_t date = 0;
+  std::uint16_t time = 0;
+};
+DosTime dos_time_of(std::int64_t seconds);
+
+// One pass over a directory for the names that fit a mask ("." and ".." are never given).
+// A directory that is missing, not a directory or not readable simply has no entries; any
+// other failure is kept in `error` (an errno value) and ends the pass.
+class DirectorySearch {
+ public:
+  DirectorySearch(const std::string& directory, std::string_view mask);
+  ~DirectorySearch();
+  DirectorySearch(const DirectorySearch&) = delete;
+  DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+  // The next entry with its size, attributes and time (the target's, for a symbolic link
+  // that leads somewhere).
+  std::optional<DirectoryEntry> next();
+  // The next name only, with what the tree walk needs to know of it, without a status call
+  // where the directory tells the type.
+  struct Name {
+    std::string name;
+    bool directory = false;  // a directory or a link to one
+    bool link = false;
+  };
+  std::optional<Name> next_name();
+  int error() const { return error_; }
+
+ private:
+  const dirent* next_fitting();
+  DIR* directory_ = nullptr;
+  std::string mask_;
+  int error_ = 0;
+};
+
+// Walks `directory` (ending in "/") for the files that fit `mask`: first those of the
+// directory itself, then, when `recurse` is set, those of each subdirectory in turn (depth
+// first, skipping names that start with "." and symbolic links, so a link loop is never
+// followed). `found(directory, name)` returns false to stop; `entering(directory)` is told of
+// each subdirectory before it is read. Returns false when `found` stopped the walk; the
+// first unexpected failure's errno is left in `error`.
+struct TreeWalk {
+  bool (*found)(const std::string& directory, std::string_view name, void* context) = nullptr;
+  void (*entering)(const std::string& directory, void* context) = nullptr;
+  void* context = nullptr;
+  int error = 0;
+};
+bool walk_tree(std::string directory, std::string_view mask, bool recurse, TreeWalk& walk);
+
+// The working directory, or an empty text when it cannot be read.
+std::string working_directory();
+// Changes the working directory; returns 0 or the errno of the failure.
+int change_directory(const std::string& directory);
+
+// The working-directory stack of 4 places: false when it is full (push) or empty (pop).
+bool push_working_directory();
+bool pop_working_directory();
+void reset_working_directory_stack();
+
+// A mounted file system that stands for a drive: a real device or a tmpfs, in mount order.
+struct Mount {
+  std::string device;
+  std::string directory;
+};
+// At most 26 mounts (the letters A to Z), from the mount table `table` (the text of
+// /proc/self/mounts when empty).
+std::vector<Mount> drive_mounts(std::string_view table = {});
+
+}  // namespace vorn

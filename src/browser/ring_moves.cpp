@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/keyboard.h"
+#include "platform/posix_file.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/recovery.h"
@@ -25,6 +26,20 @@ int neighbour(int direction) {
 }
 
 }  // namespace
+
+void add_to_ring(std::string_view name) {
+  if (file_ring.count == 0) {
+    program.file_start_marker = 0;
+  } else {
+    const std::uint8_t inverse = program.file_start_marker == 4 ? 0xFF : 0;
+    program.file_start_marker = file_ring.state_switch ^ inverse;
+  }
+  const bool reuse_current = program.search_across_files && !program.match_seen && file_ring.count > 0;
+  FileState& state = reuse_current ? current_file() : insert_ring_head();
+  state.set_name(full_path(name));
+  state.marked = 0;
+  clear_navigation_record();
+}
 
 void switch_to_ring_entry(int index) {
   move_to_ring_head(index);

@@ -146,7 +146,7 @@ void open_file(FileState& state) {
 void prepare_file(FileState& state) {
   const std::int32_t remembered_bits = state.decode_bits;
   const bool is_new = program.file_start_marker == 0;
-  read_file_size();
+  state.file_size = read_file_size();
   if (!is_new && !searching_across_files()) {
     refresh_size();
   } else {

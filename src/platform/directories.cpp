@@ -218,3 +218,16 @@ std::vector<Mount> drive_mounts(std::string_view table) {
 }
 
 }  // namespace vorn
+
+namespace vorn {
+
+int delete_file(const std::string& path) {
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0 &&
+      chmod(path.c_str(), (status.st_mode & 07777) | S_IWUSR) != 0) {
+    return errno;
+  }
+  return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace vorn

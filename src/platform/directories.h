@@ -103,3 +103,10 @@ struct Mount {
 std::vector<Mount> drive_mounts(std::string_view table = {});
 
 }  // namespace vorn
+
+namespace vorn {
+
+// Makes a file writable by its owner and removes it; returns 0 or the errno of the failure.
+int delete_file(const std::string& path);
+
+}  // namespace vorn

@@ -70,6 +70,7 @@ struct FileState {
   CodePageRecord code_page;
   std::int32_t address_display = 0;  // offsets of an executable shown as image addresses
   std::uint8_t marked = 0;           // marked in the file history
+  std::uint64_t file_size = 0;       // the size at the last opening: the history's offset width
   std::uint8_t detection_message_seen = 0;  // a message box was requested during detection
   std::array<BookmarkSet, 3> bookmarks{};    // one set each for Text, Hex and Decode
   std::array<ViewPosition, 32> jump_stack{};  // earlier places, entry 0 the most recent

@@ -136,20 +136,6 @@ void set_up_file_list(std::uint32_t result) {
   set_several_files_named(several);
 }
 
-void add_to_ring(std::string_view name) {
-  if (file_ring.count == 0) {
-    program.file_start_marker = 0;
-  } else {
-    const std::uint8_t inverse = program.file_start_marker == 4 ? 0xFF : 0;
-    program.file_start_marker = file_ring.state_switch ^ inverse;
-  }
-  const bool reuse_current = program.search_across_files && !program.match_seen && file_ring.count > 0;
-  FileState& state = reuse_current ? current_file() : insert_ring_head();
-  state.set_name(full_path(name));
-  state.marked = 0;
-  clear_navigation_record();
-}
-
 void command_line_files_menu() {
   if (command_line_files.size() < 2) {
     error_beep();

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/ring_moves.h"
+
 namespace vorn {
 
 inline constexpr std::uint32_t file_argument_given = 0x4;
@@ -23,8 +25,6 @@ std::uint32_t parse_command_line(int argc, char** argv);
 // Puts the first listed file at the head of the file ring and, with several names, offers
 // the keys of the file list.
 void set_up_file_list(std::uint32_t result);
-// Puts `name` at the head of the file ring (copying the current entry) with its full path.
-void add_to_ring(std::string_view name);
 
 // Ctrl-F9: the menu of the listed files; the chosen one is opened.
 void command_line_files_menu();

@@ -4,6 +4,8 @@
 
 #include "console/key_codes.h"
 #include "console/keyboard.h"
+#include "browser/file_browser.h"
+#include "browser/file_history.h"
 #include "browser/ring_moves.h"
 #include "shell/bookmarks.h"
 #include "shell/command_line.h"
@@ -184,6 +186,16 @@ int leave_file(int mode) {
   return mode;
 }
 
+int file_browser_command(int mode) {
+  browse(true);
+  return mode;
+}
+
+int file_history_command(int mode) {
+  file_history(true);
+  return mode;
+}
+
 int listed_files_menu(int mode) {
   command_line_files_menu();
   return mode;
@@ -211,7 +223,7 @@ constexpr std::array common_keys = {
     CommonKey{key::f1, view_help},
     CommonKey{key::f5, goto_command_key},
     CommonKey{key::f8, header_view_command},
-    CommonKey{key::f9, not_available},         // file browser
+    CommonKey{key::f9, file_browser_command},
     CommonKey{key::f12, not_available},        // names menu
     CommonKey{key::shift_f12, not_available},  // add a name
     CommonKey{key::shift_f9, offsets_table_command},
@@ -231,7 +243,7 @@ constexpr std::array common_keys = {
     CommonKey{key::tab, next_ring_file},
     CommonKey{key::shift_tab, previous_ring_file},
     CommonKey{key::alt_f10, leave_file},
-    CommonKey{key::ctrl_backspace, not_available},  // file history
+    CommonKey{key::ctrl_backspace, file_history_command},
     CommonKey{key::ctrl_f9, listed_files_menu},
     CommonKey{key::ctrl_f11, previous_listed_file},
     CommonKey{key::ctrl_f12, next_listed_file},

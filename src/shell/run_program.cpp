@@ -11,6 +11,8 @@
 #include "view_services/offset_text.h"
 #include "records/program_state.h"
 #include "records/recovery.h"
+#include "browser/file_browser.h"
+#include "browser/file_history.h"
 #include "disasm/decode_view.h"
 #include "exe/bound_procedures.h"
 #include "exe/executable_hooks.h"
@@ -28,6 +30,7 @@
 #include "ui/help_viewer.h"
 #include "ui/input_history.h"
 #include "ui/keybar.h"
+#include "ui/line_editor.h"
 #include "ui/list_window.h"
 #include "ui/messages.h"
 #include "ui/progress.h"
@@ -65,6 +68,7 @@ void reset_records() {
   reset_code_pages();
   reset_strings_listing();
   reset_working_directory_stack();
+  reset_file_browser();
 }
 
 namespace {
@@ -97,6 +101,8 @@ OpenFileFacts facts_of_open_file() {
   return OpenFileFacts{file_context.handle > 0, file_context.file_size, write_state_letter()};
 }
 
+bool pick_file_in_browser(std::string& name) { return browse(file_context.handle > 0, &name); }
+
 // Each layer hands the layers below it the calls they make upwards.
 void install_hooks() {
   install_ui_hooks();
@@ -117,6 +123,7 @@ void install_hooks() {
   code_pages_file_opened = file_hooks.file_opened;
   file_hooks.file_opened = build_file_data;
   status_hooks.draw_block_indicator = draw_block_indicator;
+  line_editor_hooks.pick_file = pick_file_in_browser;
 }
 
 void start_up(int argc, char** argv, ConsoleBackend& backend) {
@@ -132,9 +139,17 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
   draw_key_numbers();
 }
 
-// The open file could not be used. With several files the file history would be offered
-// and else the file browser; leaving the browser ends the program.
-[[noreturn]] void recover_from_fatal(int) { exit_program(); }
+// The open file could not be used. With several files the file history is offered: choosing
+// an entry opens it, Esc ends the program and an emptied ring goes on to the browser. Else the
+// file browser picks a file; leaving it ends the program.
+[[noreturn]] void recover_from_fatal(int code) {
+  if (code == 2 && file_history(false) >= 0) exit_program();
+  std::string chosen;
+  if (!browse(false, &chosen)) exit_program();
+  add_to_ring(chosen);
+  restart_file();
+}
+
 
 // Gives back what the program took over; a key awaited on the way out ends the wait.
 void shut_down() {

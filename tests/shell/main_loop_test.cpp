@@ -75,8 +75,8 @@ TEST_F(MainLoopTest, WaysOutOfTheProgram) {
   const Case cases[] = {
       {{file}, {f10_key}, ""},
       {{file}, {ctrl_c_key}, "Ctrl-Break pressed"},
-      {{}, {}, ""},                    // no file: leaving the file browser ends the program
-      {{missing}, {typed('x')}, ""},   // the create prompt declined
+      {{}, {esc_key}, ""},                     // no file: leaving the file browser ends the program
+      {{missing}, {typed('x'), esc_key}, ""},  // the create prompt declined, then the browser left
       {{std::string(4096, 'a')}, {}, "Argument string too long"},  // PATH_MAX bytes with the end
       {{"/x", file}, {}, " Vorn [options] [/s][filemask]...[/s][filemask]\n"},
   };

@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "headless_run.h"
@@ -11,7 +12,9 @@
 namespace vorn {
 namespace {
 
-// Keys of every kind the views and their windows take; F10 is left out so that sessions last.
+// Keys of every kind the views and their windows take; F10 is left out so that sessions last,
+// and F9 too: the file browser it opens could walk to any folder of the machine and create a
+// file there with Ins (the browser's own tests run it inside a temporary tree).
 std::vector<std::string> session_keys() {
   std::vector<std::string> keys = {"Enter", "Esc",   "Tab",    "Backspace", "Ins",    "Del",   "Space",
                                    "Alt-=", "Alt-0", "Alt-1",  "Alt--",     "Alt-L",  "Alt-T", "Alt-I",
@@ -21,7 +24,7 @@ std::vector<std::string> session_keys() {
                                    "q",     "Resize:100x30", "Resize:80x25"};
   for (const char* prefix : {"", "Shift-", "Ctrl-", "Alt-"}) {
     for (int f = 1; f <= 12; ++f) {
-      if (f != 10) keys.push_back(prefix + std::string("F") + std::to_string(f));
+      if (f != 10 && !(f == 9 && std::string_view(prefix).empty())) keys.push_back(prefix + std::string("F") + std::to_string(f));
     }
     for (const char* key : {"Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn"}) keys.push_back(prefix + std::string(key));
   }

@@ -9,7 +9,6 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/directories.h"
-#include "platform/name_bytes.h"
 #include "records/settings.h"
 #include "ui/keybar.h"
 #include "ui/windows.h"
@@ -21,10 +20,10 @@ constexpr int narrowest_menu = 64;
 
 char letter_of(std::size_t index) { return static_cast<char>('A' + index); }
 
-// The device under the bar: a kernel name without its "/dev/" directory.
+// The device under the bar: a kernel name without its "/dev/" directory, and the mount point.
 std::string device_text(const Mount& mount) {
   const std::string_view device = mount.device;
-  return name_as_cp866(device.starts_with("/dev/") ? device.substr(5) : device);
+  return std::string(device.starts_with("/dev/") ? device.substr(5) : device) + "  " + mount.directory;
 }
 
 void draw(const std::vector<Mount>& mounts, std::size_t selected, int width) {
@@ -37,8 +36,7 @@ void draw(const std::vector<Mount>& mounts, std::size_t selected, int width) {
   put_text_field(row, column, bar, width, ' ', colour);
   // The selected letter stands out with a blank on each side.
   set_attr(row, column + static_cast<int>(2 * selected), 3, palette_colour(palette_index::list_selected));
-  put_text_field(row + 1, column, device_text(mounts[selected]) + "  " + name_as_cp866(mounts[selected].directory),
-                 width, ' ', colour);
+  put_system_text_field(row + 1, column, device_text(mounts[selected]), width, ' ', colour);
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include "console/error_beep.h"
 #include "console/key_codes.h"
 #include "console/keyboard.h"
+#include "console/cell_text.h"
 #include "console/screen.h"
 #include "file/file_context.h"
 #include "matching/case_folding.h"
 #include "platform/directories.h"
 #include "platform/name_bytes.h"
 #include "platform/posix_file.h"
+#include "platform/unicode_text.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/recovery.h"
@@ -71,7 +73,6 @@ BrowserState browser;
 struct Listing {
   std::vector<const BrowserEntry*> rows;
   ListRecord list;
-  std::string title;
   std::string row_text;  // the text of the row being drawn
   std::string* pick = nullptr;
   Keybar bar;
@@ -99,10 +100,9 @@ void scan_directory() {
   while (auto entry = search.next()) browser.scanned.push_back(browser_entry(std::move(*entry)));
   close_window();
   if (search.error() != 0) show_message("Directory scanning error %u", static_cast<unsigned>(search.error()));
-  std::size_t longest = 0;
-  for (const BrowserEntry& e : browser.scanned) longest = std::max(longest, e.shown.size());
-  browser.name_width = std::clamp(static_cast<int>(longest), narrowest_name_column,
-                                  std::max(screen_cols - 48, narrowest_name_column));
+  int longest = 0;
+  for (const BrowserEntry& e : browser.scanned) longest = std::max(longest, system_text_width(e.entry.name));
+  browser.name_width = std::clamp(longest, narrowest_name_column, std::max(screen_cols - 48, narrowest_name_column));
   browser.cached = true;
 }
 
@@ -326,6 +326,33 @@ void remember_names(const Listing& listing, int result) {
   if ((result & code::discard_cache) != 0) browser.cached = false;
 }
 
+// The names are system text: drawn over the name column of the rows as their own UTF-8 text.
+void draw_names(const Listing& listing) {
+  const ListRecord& list = listing.list;
+  const int top = newest_window().top + 2;
+  const int column = center_column(list.row_width);
+  for (int row = 0; row < list.rows && list.top + row < list.count; ++row) {
+    const int index = list.top + row;
+    const std::string& name = listing.rows[static_cast<std::size_t>(index)]->entry.name;
+    const std::uint8_t colour = index == list.selection ? list.selected_colour : list.item_colour;
+    put_system_text_field(top + row, column, name, browser.name_width, ' ', colour);
+    put_char(top + row, column + browser.name_width, system_text_width(name) > browser.name_width ? 0x10 : 0xB3);
+  }
+}
+
+// The last characters of `text` that fit in `width` cells.
+std::string_view tail_in_cells(std::string_view text, int width) {
+  while (system_text_width(text) > width) text.remove_prefix(std::max<std::size_t>(read_utf8(text).length, 1));
+  return text;
+}
+
+// The directory in the top frame, centred.
+void draw_directory_caption(int width) {
+  const std::string_view shown = tail_in_cells(browser.directory, width);
+  const int cells = system_text_width(shown);
+  put_system_text(newest_window().top + 1, center_column(cells), shown, cells);
+}
+
 // Shows one listing until a key gives a result code.
 int run_listing(std::string* pick) {
   Listing listing;
@@ -333,10 +360,6 @@ int run_listing(std::string* pick) {
   listing.rows = listed_entries(browser.scanned, browser.show_hidden, browser.filter, browser.order, browser.direction);
   listing.bar = browser_bar(pick != nullptr);
   const int width = std::min(browser.name_width + row_columns_beside_name, screen_cols - 2);
-  const std::string shown_directory = name_as_cp866(browser.directory);
-  listing.title = shown_directory.size() > static_cast<std::size_t>(width)
-                      ? shown_directory.substr(shown_directory.size() - static_cast<std::size_t>(width))
-                      : shown_directory;
   ListRecord& list = listing.list;
   list.count = static_cast<int>(listing.rows.size());
   list.rows = list_height();
@@ -347,10 +370,12 @@ int run_listing(std::string* pick) {
   list_normalize(list);
   clear_quick_search();
   const std::string footer = browser.filter;
-  open_window(list.rows, width, {listing.title, 'C'}, {footer, 'C'}, {}, 'C', list.frame_colour, 0);
+  open_window(list.rows, width, {}, {footer, 'C'}, {}, 'C', list.frame_colour, 0);
+  draw_directory_caption(width);
   int result = keep_listing;
   while (result == keep_listing) {
     draw_list_rows(list, quick_search_text.length > 0, &listing, row_of);
+    draw_names(listing);
     result = browser_key(listing, read_list_key(&listing.bar, list));
   }
   remember_names(listing, result);

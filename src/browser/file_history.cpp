@@ -12,7 +12,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "file/file_context.h"
-#include "platform/name_bytes.h"
+#include "console/cell_text.h"
+#include "platform/unicode_text.h"
 #include "platform/posix_file.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
@@ -83,7 +84,7 @@ const char* row_of(int index, void* context) {
   run.row_text += column_bar;
   run.row_text += offset.data();
   run.row_text += column_bar;
-  run.row_text += field_text_with_marks(name_as_cp866(listed_name(index)), run.list.row_width - fixed_width(), view.scroll);
+  run.row_text += std::string(static_cast<std::size_t>(std::max(run.list.row_width - fixed_width(), 0)), ' ');
   return run.row_text.c_str();
 }
 
@@ -141,6 +142,26 @@ int delete_all(HistoryRun& run) {
   run.list.selection = std::max(kept, 0);
   list_normalize(run.list);
   return file_ring.count == 0 ? leave_without_choice : keep_running;
+}
+
+// The names are system text: drawn over the name column as their own UTF-8 text, from the
+// scroll position, with the marks of text hidden on the left and on the right.
+void draw_names(const HistoryRun& run) {
+  const ListRecord& list = run.list;
+  const int top = newest_window().top + 2;
+  const int column = center_column(list.row_width) + fixed_width();
+  const int width = list.row_width - fixed_width();
+  for (int row = 0; row < list.rows && list.top + row < list.count; ++row) {
+    const int index = list.top + row;
+    std::string_view name = listed_name(index);
+    for (int skipped = 0; skipped < view.scroll && !name.empty(); ++skipped) {
+      name.remove_prefix(std::max<std::size_t>(read_utf8(name).length, 1));
+    }
+    const std::uint8_t colour = index == list.selection ? list.selected_colour : list.item_colour;
+    put_system_text_field(top + row, column, name, width, ' ', colour);
+    if (view.scroll > 0) put_char(top + row, column, 0x1B);
+    if (system_text_width(name) > width) put_char(top + row, column + width - 1, 0x1A);
+  }
 }
 
 // Rows left below the last entry after a removal show nothing.
@@ -212,6 +233,7 @@ int file_history(bool file_open) {
     const Keybar bar = history_bar(run);
     blank_rows(list);
     draw_list_rows(list, false, &run, row_of);
+    draw_names(run);
     result = history_key(run, read_list_key(&bar, list));
   }
   close_window();

@@ -58,7 +58,7 @@ void take_option(std::string_view argument) {
 void show_search_progress(const std::string& directory, void*) {
   if (!program.console_ready) return;
   const int width = std::max(screen_cols - 2, 1);
-  put_text_field(0, 0, name_as_cp866(directory), width, ' ', palette_colour(palette_index::status_line));
+  put_system_text_field(0, 0, directory, width, ' ', palette_colour(palette_index::status_line));
   flush_cells(0, 0, width);
 }
 

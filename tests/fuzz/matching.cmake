@@ -1,0 +1,1 @@
+vorn_fuzz_target(string_pattern SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_string_pattern.cpp LIBS vorn_matching SECONDS 10)

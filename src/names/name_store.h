@@ -1,0 +1,73 @@
+// The names and comments of the open file: the entries with their three indexes (global
+// entries by file offset, local entries by image address, every entry by text), the pools
+// they come from, and the sorted snapshots the names menu works on. Everything is released
+// at once when the names are cleared or the file is closed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "names/balanced_index.h"
+#include "names/name_entry.h"
+
+namespace vorn {
+
+// Results of the store operations.
+enum class NameResult : int { added = 1, no_memory = 0, address_taken = -1, text_taken = -2 };
+
+class NameStore {
+ public:
+  NameStore();
+  NameStore(const NameStore&) = delete;
+  NameStore& operator=(const NameStore&) = delete;
+
+  // Texts longer than the longest allowed are cut to it.
+  NameResult add(NameScope scope, std::uint64_t address, std::string_view text, NameKind kind);
+  // Deletes the name with this text (compared as the text index does), of either scope.
+  bool delete_name(std::string_view text);
+  bool delete_comment(NameScope scope, std::uint64_t address, std::string_view text);
+  bool delete_at(NameScope scope, std::uint64_t address, NameKind kind);
+  const NameEntry* find_at(NameScope scope, std::uint64_t address, NameKind kind) const;
+  const NameEntry* find_name(std::string_view text) const;
+  void clear();
+
+  // Whether adding `distance` (two's complement) to every entry of the scope at or above `from`
+  // keeps each of them below all ones without wrapping, and off the places of entries that stay.
+  bool shift_fits(NameScope scope, std::uint64_t from, std::uint64_t distance) const;
+  // Adds `distance` to the address of every entry of the scope at or above `from`; keeps the
+  // index in order afterwards, whatever the sign. Returns how many moved.
+  std::size_t shift(NameScope scope, std::uint64_t from, std::uint64_t distance);
+
+  const BalancedIndex& index(NameScope scope) const { return scope == NameScope::local ? local_ : global_; }
+  const BalancedIndex& text_index() const { return text_; }
+  std::size_t count() const { return text_.count(); }
+
+  // The entries of an index in its order, built on demand and kept until the next change.
+  const std::vector<NameEntry*>& snapshot(const BalancedIndex& source);
+  void discard_snapshots();
+
+ private:
+  BalancedIndex& index_of(NameScope scope) { return scope == NameScope::local ? local_ : global_; }
+  IndexNode& new_node(NameEntry& entry);
+  bool unlink(NameEntry* entry);
+  NameEntry* entry_at(NameScope scope, std::uint64_t address, NameKind kind) const;
+  NameEntry* name_with(std::string_view text) const;
+
+  std::deque<NameEntry> entry_pool_;
+  std::deque<IndexNode> node_pool_;
+  BalancedIndex global_;
+  BalancedIndex local_;
+  BalancedIndex text_;
+  std::vector<NameEntry*> global_snapshot_;
+  std::vector<NameEntry*> local_snapshot_;
+  std::vector<NameEntry*> text_snapshot_;
+  bool snapshots_valid_ = false;
+};
+
+// The names of the open file.
+extern NameStore names;
+
+}  // namespace vorn

@@ -1,0 +1,208 @@
+#include "names/name_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+
+namespace vorn {
+namespace {
+
+constexpr auto global = NameScope::global;
+constexpr auto local = NameScope::local;
+constexpr auto name = NameKind::name;
+constexpr auto comment = NameKind::comment;
+
+void expect_sound(const BalancedIndex& index, std::size_t expected_count) {
+  const IndexCheck check = index.check();
+  EXPECT_TRUE(check.balanced);
+  EXPECT_TRUE(check.ordered);
+  EXPECT_TRUE(check.heights);
+  EXPECT_EQ(check.nodes, expected_count);
+  EXPECT_EQ(index.count(), expected_count);
+}
+
+// Random adds and deletes against a plain map of what should be there: after every step each
+// index is balanced, in order and counted right, and every entry is found where it belongs.
+TEST(NameStore, IndexesStayBalancedOrderedAndCountedThroughRandomChanges) {
+  NameStore store;
+  std::map<std::tuple<NameScope, std::uint64_t, NameKind>, std::string> model;
+  std::mt19937 random(12345);
+  for (int step = 0; step < 4000; ++step) {
+    const NameScope scope = random() % 2 != 0 ? local : global;
+    const NameKind kind = random() % 3 == 0 ? comment : name;
+    const std::uint64_t address = random() % 300;
+    const auto key = std::make_tuple(scope, address, kind);
+    if (random() % 3 == 0) {
+      const bool deleted = store.delete_at(scope, address, kind);
+      EXPECT_EQ(deleted, model.erase(key) == 1);
+    } else {
+      const std::string text = (kind == comment ? "c" : "n") + std::to_string(random() % 500);
+      bool text_used = false;
+      for (const auto& [k, used] : model) text_used |= kind == name && std::get<2>(k) == name && used == text;
+      const NameResult expected = model.count(key) == 1 ? NameResult::address_taken
+                                  : text_used           ? NameResult::text_taken
+                                                        : NameResult::added;
+      EXPECT_EQ(store.add(scope, address, text, kind), expected);
+      if (expected == NameResult::added) model[key] = text;
+    }
+    if (step % 97 == 0) {
+      std::size_t globals = 0;
+      for (const auto& [k, text] : model) globals += std::get<0>(k) == global ? 1 : 0;
+      expect_sound(store.index(global), globals);
+      expect_sound(store.index(local), model.size() - globals);
+      expect_sound(store.text_index(), model.size());
+    }
+  }
+  for (const auto& [key, text] : model) {
+    const NameEntry* entry = store.find_at(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text, text);
+    if (std::get<2>(key) == name) {
+      EXPECT_EQ(store.find_name(text), entry);
+    }
+  }
+}
+
+TEST(NameStore, AscendingAndDescendingRunsStayLogarithmic) {
+  NameStore store;
+  for (std::uint64_t i = 0; i < 5000; ++i) store.add(global, i, "a" + std::to_string(i), name);
+  for (std::uint64_t i = 0; i < 5000; ++i) store.add(local, 10000 - i, "b" + std::to_string(i), name);
+  for (std::uint64_t i = 0; i < 5000; i += 2) store.delete_at(global, i, name);
+  expect_sound(store.index(global), 2500);
+  expect_sound(store.index(local), 5000);
+  expect_sound(store.text_index(), 7500);
+}
+
+struct AddCase {
+  const char* what;
+  NameScope scope;
+  std::uint64_t address;
+  std::string text;
+  NameKind kind;
+  NameResult expected;
+};
+
+// Over a store holding the global name "Start" at 0x100 and the comment "entry" there.
+TEST(NameStore, AddRefusesWhatTheIndexesCannotHold) {
+  const std::string cyrillic_upper = "\xC0\xC1";  // compared as they are, never folded
+  const std::string cyrillic_lower = "\xE0\xE1";
+  const AddCase cases[] = {
+      {"same text but for case, other scope", local, 0x200, "START", name, NameResult::text_taken},
+      {"same text but for case, same scope", global, 0x300, "start", name, NameResult::text_taken},
+      {"second name at an address", global, 0x100, "Other", name, NameResult::address_taken},
+      {"second comment at an address", global, 0x100, "note", comment, NameResult::address_taken},
+      {"same address, other scope", local, 0x100, "Other", name, NameResult::added},
+      {"comment text may repeat", global, 0x300, "entry", comment, NameResult::added},
+      {"comment may equal a name", local, 0x400, "Start", comment, NameResult::added},
+      {"all-ones address", global, ~std::uint64_t{0}, "Last", name, NameResult::address_taken},
+      {"Cyrillic upper case", global, 0x500, cyrillic_upper, name, NameResult::added},
+      {"Cyrillic lower case is another name", global, 0x600, cyrillic_lower, name, NameResult::added},
+  };
+  NameStore store;
+  ASSERT_EQ(store.add(global, 0x100, "Start", name), NameResult::added);
+  ASSERT_EQ(store.add(global, 0x100, "entry", comment), NameResult::added);
+  for (const AddCase& c : cases) EXPECT_EQ(store.add(c.scope, c.address, c.text, c.kind), c.expected) << c.what;
+  EXPECT_EQ(store.find_at(global, 0x100, name)->text, "Start");
+  expect_sound(store.text_index(), 7);
+}
+
+TEST(NameStore, TextIndexPutsNamesBeforeCommentsAndEqualCommentsByAddress) {
+  NameStore store;
+  store.add(global, 0x30, "b", comment);
+  store.add(global, 0x10, "b", comment);
+  store.add(local, 0x20, "B", name);
+  store.add(global, 0x40, "a", comment);
+  std::string order;
+  for (const NameEntry* entry : store.snapshot(store.text_index())) {
+    order += entry->text + (entry->is_comment() ? ";" : "") + std::to_string(entry->address) + " ";
+  }
+  EXPECT_EQ(order, "a;64 B32 b;16 b;48 ");
+}
+
+TEST(NameStore, LongTextsAreCutToTheLongestAllowed) {
+  NameStore store;
+  const std::string long_text(300, 'x');
+  ASSERT_EQ(store.add(global, 1, long_text, name), NameResult::added);
+  EXPECT_EQ(store.find_at(global, 1, name)->text.size(), longest_name_text);
+  EXPECT_EQ(store.add(global, 2, std::string(280, 'X'), name), NameResult::text_taken);
+}
+
+TEST(NameStore, DeletesFindTheirEntryOnlyByItsOwnKey) {
+  NameStore store;
+  store.add(global, 0x10, "Loop", name);
+  store.add(global, 0x10, "counts down", comment);
+  EXPECT_FALSE(store.delete_comment(global, 0x10, "counts up"));
+  EXPECT_FALSE(store.delete_comment(local, 0x10, "counts down"));
+  EXPECT_TRUE(store.delete_comment(global, 0x10, "counts down"));
+  EXPECT_TRUE(store.delete_name("LOOP"));
+  EXPECT_FALSE(store.delete_name("Loop"));
+  EXPECT_EQ(store.count(), 0u);
+  EXPECT_EQ(store.add(local, 0x10, "loop", name), NameResult::added);
+}
+
+TEST(NameStore, SnapshotsFollowEveryChange) {
+  NameStore store;
+  store.add(global, 2, "two", name);
+  EXPECT_EQ(store.snapshot(store.index(global)).size(), 1u);
+  store.add(global, 1, "one", name);
+  ASSERT_EQ(store.snapshot(store.index(global)).size(), 2u);
+  EXPECT_EQ(store.snapshot(store.index(global))[0]->text, "one");
+  store.shift(global, 0, 0x10);
+  EXPECT_EQ(store.snapshot(store.index(global))[0]->address, 0x11u);
+  store.clear();
+  EXPECT_TRUE(store.snapshot(store.text_index()).empty());
+  EXPECT_EQ(store.find_name("one"), nullptr);
+}
+
+struct ShiftCase {
+  const char* what;
+  std::uint64_t from;
+  std::int64_t distance;
+  bool fits;
+  std::size_t moved;
+  const char* globals_after;  // the global index in order: text@address
+};
+
+// Globals a@0x10, b@0x20, c@0x30 and a local l@0x20 that never moves.
+TEST(NameStore, ShiftMovesTheEntriesFromTheChosenOneAndKeepsTheOrder) {
+  const ShiftCase cases[] = {
+      {"up from the middle", 0x20, 0x100, true, 2, "a@10 b@120 c@130 "},
+      {"down, still above the rest", 0x20, -0x8, true, 2, "a@10 b@18 c@28 "},
+      {"down past an entry that stays", 0x30, -0x28, true, 1, "c@8 a@10 b@20 "},
+      {"down onto an entry that stays", 0x30, -0x20, false, 0, "a@10 b@20 c@30 "},
+      {"down below zero", 0x10, -0x11, false, 0, "a@10 b@20 c@30 "},
+      {"all down to zero", 0x10, -0x10, true, 3, "a@0 b@10 c@20 "},
+      {"up to all ones", 0x30, static_cast<std::int64_t>(~std::uint64_t{0} - 0x30), false, 0, "a@10 b@20 c@30 "},
+      {"up past 2^64", 0x20, static_cast<std::int64_t>(~std::uint64_t{0} - 0x28), false, 0, "a@10 b@20 c@30 "},
+      {"nothing at or above", 0x31, 0x5, true, 0, "a@10 b@20 c@30 "},
+  };
+  for (const ShiftCase& c : cases) {
+    NameStore store;
+    store.add(global, 0x10, "a", name);
+    store.add(global, 0x20, "b", name);
+    store.add(global, 0x30, "c", name);
+    store.add(local, 0x20, "l", name);
+    const auto distance = static_cast<std::uint64_t>(c.distance);
+    EXPECT_EQ(store.shift_fits(global, c.from, distance), c.fits) << c.what;
+    if (c.fits) {
+      EXPECT_EQ(store.shift(global, c.from, distance), c.moved) << c.what;
+    }
+    std::string order;
+    char address[32];
+    for (const NameEntry* entry : store.snapshot(store.index(global))) {
+      std::snprintf(address, sizeof address, "%llX", static_cast<unsigned long long>(entry->address));
+      order += entry->text + "@" + address + " ";
+    }
+    EXPECT_EQ(order, c.globals_after) << c.what;
+    EXPECT_EQ(store.find_at(local, 0x20, name)->text, "l") << c.what;
+    expect_sound(store.index(global), 3);
+    expect_sound(store.text_index(), 4);
+  }
+}
+
+}  // namespace
+}  // namespace vorn

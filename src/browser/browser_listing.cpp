@@ -26,13 +26,10 @@ int entry_class(const BrowserEntry& e) {
   return is_parent(e) ? 3 : 2;
 }
 
+// Folded names compare as unsigned bytes.
 int compare_folded(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const int difference = fold_byte(a[i]) - fold_byte(b[i]);
-    if (difference != 0) return difference;
-  }
-  return static_cast<int>(a.size() > b.size()) - static_cast<int>(a.size() < b.size());
+  const int order = a.compare(b);
+  return static_cast<int>(order > 0) - static_cast<int>(order < 0);
 }
 
 std::string_view extension_of(std::string_view name) {
@@ -48,9 +45,9 @@ int three_way(T a, T b) {
 int compare_in_class(const BrowserEntry& a, const BrowserEntry& b, int order) {
   switch (order) {
     case sort_order::name:
-      return compare_folded(a.shown, b.shown);
+      return compare_folded(a.folded, b.folded);
     case sort_order::extension:
-      return compare_folded(extension_of(a.shown), extension_of(b.shown));
+      return compare_folded(extension_of(a.folded), extension_of(b.folded));
     case sort_order::time:  // the later one first
       return -three_way((std::uint32_t{a.entry.date} << 16) | a.entry.time,
                         (std::uint32_t{b.entry.date} << 16) | b.entry.time);
@@ -91,7 +88,9 @@ BrowserEntry parent_entry() {
 
 BrowserEntry browser_entry(DirectoryEntry entry) {
   std::string shown = name_as_cp866(entry.name);
-  return BrowserEntry{std::move(entry), std::move(shown)};
+  std::string folded = shown;
+  for (char& c : folded) c = static_cast<char>(fold_byte(c));
+  return BrowserEntry{std::move(entry), std::move(shown), std::move(folded)};
 }
 
 int compare_browser_entries(const BrowserEntry& a, const BrowserEntry& b, int order, int direction) {

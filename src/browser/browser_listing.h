@@ -11,10 +11,11 @@
 
 namespace vorn {
 
-// One scanned entry and its name as the CP866 tables and the screen take it.
+// One scanned entry, its name as the CP866 tables take it and that name folded for sorting.
 struct BrowserEntry {
   DirectoryEntry entry;
   std::string shown;
+  std::string folded;
 };
 
 namespace sort_order {

@@ -97,7 +97,7 @@ void scan_directory() {
   browser.scanned.clear();
   if (!is_root(browser.directory)) browser.scanned.push_back(parent_entry());
   DirectorySearch search(".", "*");
-  while (auto entry = search.next()) browser.scanned.push_back(browser_entry(std::move(*entry)));
+  while (auto entry = search.next_brief()) browser.scanned.push_back(browser_entry(std::move(*entry)));
   close_window();
   if (search.error() != 0) show_message("Directory scanning error %u", static_cast<unsigned>(search.error()));
   int longest = 0;
@@ -134,9 +134,20 @@ Keybar browser_bar(bool pick) {
   return bar;
 }
 
+// Size, read-only and time are read when an entry is first shown or sorted by them.
+BrowserEntry& with_details(const BrowserEntry* listed) {
+  BrowserEntry& e = browser.scanned[static_cast<std::size_t>(listed - browser.scanned.data())];
+  if (!e.entry.detailed) fill_details(e.entry, e.entry.name);
+  return e;
+}
+
+void read_all_details() {
+  for (const BrowserEntry& e : browser.scanned) with_details(&e);
+}
+
 const char* row_of(int index, void* context) {
   Listing& listing = *static_cast<Listing*>(context);
-  listing.row_text = browser_row_text(*listing.rows[static_cast<std::size_t>(index)], browser.name_width,
+  listing.row_text = browser_row_text(with_details(listing.rows[static_cast<std::size_t>(index)]), browser.name_width,
                                       browser.size_in_units);
   return listing.row_text.c_str();
 }
@@ -357,6 +368,7 @@ void draw_directory_caption(int width) {
 int run_listing(std::string* pick) {
   Listing listing;
   listing.pick = pick;
+  if (browser.order == sort_order::size || browser.order == sort_order::time) read_all_details();
   listing.rows = listed_entries(browser.scanned, browser.show_hidden, browser.filter, browser.order, browser.direction);
   listing.bar = browser_bar(pick != nullptr);
   const int width = std::min(browser.name_width + row_columns_beside_name, screen_cols - 2);

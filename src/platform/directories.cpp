@@ -37,6 +37,23 @@ std::uint8_t attributes_of(const struct stat& status, std::string_view name) {
   return attributes;
 }
 
+// Size, attributes and time from a status call at `directory` (a descriptor or AT_FDCWD); a
+// link that leads nowhere is shown as the link itself, with the system attribute.
+void take_details(DirectoryEntry& entry, int directory) {
+  entry.detailed = true;
+  struct stat status {};
+  const char* name = entry.name.c_str();
+  if (fstatat(directory, name, &status, 0) != 0 && fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    entry.attributes = attribute::system;
+    return;
+  }
+  entry.size = S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
+  entry.attributes = attributes_of(status, entry.name);
+  const DosTime written = dos_time_of(status.st_mtim.tv_sec);
+  entry.date = written.date;
+  entry.time = written.time;
+}
+
 // The mount table writes blanks and a few other characters of a path as "\ooo".
 std::string unescape_mount_field(std::string_view field) {
   std::string text;
@@ -124,18 +141,24 @@ std::optional<DirectoryEntry> DirectorySearch::next() {
   if (found == nullptr) return std::nullopt;
   DirectoryEntry entry;
   entry.name = found->d_name;
-  struct stat status {};
-  const int fd = dirfd(directory_);
-  // A link that leads nowhere is shown as the link itself.
-  if (fstatat(fd, found->d_name, &status, 0) != 0 && fstatat(fd, found->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    entry.attributes = attribute::system;
+  take_details(entry, dirfd(directory_));
+  return entry;
+}
+
+std::optional<DirectoryEntry> DirectorySearch::next_brief() {
+  const dirent* found = next_fitting();
+  if (found == nullptr) return std::nullopt;
+  DirectoryEntry entry;
+  entry.name = found->d_name;
+  const unsigned char type = found->d_type;
+  if (type == DT_LNK || type == DT_UNKNOWN) {
+    take_details(entry, dirfd(directory_));  // only a status call tells where a link leads
     return entry;
   }
-  entry.size = S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
-  entry.attributes = attributes_of(status, entry.name);
-  const DosTime written = dos_time_of(status.st_mtim.tv_sec);
-  entry.date = written.date;
-  entry.time = written.time;
+  if (type == DT_DIR) entry.attributes = attribute::directory;
+  else if (type != DT_REG) entry.attributes = attribute::system;
+  if (entry.name.starts_with('.')) entry.attributes |= attribute::hidden;
+  entry.detailed = false;
   return entry;
 }
 
@@ -178,6 +201,15 @@ bool walk_tree(std::string directory, std::string_view mask, bool recurse, TreeW
   }
   if (walk.error == 0) walk.error = subdirectories.error();
   return true;
+}
+
+void fill_details(DirectoryEntry& entry, const std::string& path) {
+  std::string name = path;  // `path` may be the entry's own name
+  std::swap(name, entry.name);
+  take_details(entry, AT_FDCWD);
+  entry.name = std::move(name);
+  entry.attributes &= static_cast<std::uint8_t>(~attribute::hidden);
+  if (entry.name.starts_with('.')) entry.attributes |= attribute::hidden;
 }
 
 std::string working_directory() {

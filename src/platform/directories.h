@@ -26,6 +26,7 @@ struct DirectoryEntry {
   std::uint8_t attributes = 0;
   std::uint16_t date = 0;  // last write, MS-DOS date in local time
   std::uint16_t time = 0;  // last write, MS-DOS time in local time
+  bool detailed = true;    // false: size, read-only and time are still to be read (fill_details)
 };
 
 // Whether `name` fits a DOS-style mask: "*" any run, "?" any one character, "*.*" every name;
@@ -52,6 +53,10 @@ class DirectorySearch {
   // The next entry with its size, attributes and time (the target's, for a symbolic link
   // that leads somewhere).
   std::optional<DirectoryEntry> next();
+  // The next entry with what the directory itself tells (directory, hidden, system): size,
+  // read-only and time are read later by fill_details, so a long listing costs one status
+  // call for each entry shown rather than for each entry read.
+  std::optional<DirectoryEntry> next_brief();
   // The next name only, with what the tree walk needs to know of it, without a status call
   // where the directory tells the type.
   struct Name {
@@ -82,6 +87,9 @@ struct TreeWalk {
   int error = 0;
 };
 bool walk_tree(std::string directory, std::string_view mask, bool recurse, TreeWalk& walk);
+
+// Reads size, attributes and time of the entry at `path` (relative to the working directory).
+void fill_details(DirectoryEntry& entry, const std::string& path);
 
 // The working directory, or an empty text when it cannot be read.
 std::string working_directory();

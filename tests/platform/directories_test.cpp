@@ -100,6 +100,20 @@ TEST(DirectorySearchTest, EntriesAttributesAndUnreadableDirectories) {
   EXPECT_EQ(found[".hidden"].attributes & attribute::hidden, attribute::hidden);
   EXPECT_EQ(found["dangling"].attributes & attribute::system, attribute::system);
 
+  // A brief pass reads the details only when asked, and then the same ones.
+  DirectorySearch brief(root.string() + "/", "*");
+  while (auto entry = brief.next_brief()) {
+    const DirectoryEntry& full = found[entry->name];
+    EXPECT_EQ(entry->attributes & (attribute::directory | attribute::hidden),
+              full.attributes & (attribute::directory | attribute::hidden)) << entry->name;
+    fill_details(*entry, (root / entry->name).string());
+    EXPECT_TRUE(entry->detailed);
+    EXPECT_EQ(entry->name, full.name);
+    EXPECT_EQ(entry->size, full.size) << entry->name;
+    EXPECT_EQ(entry->attributes, full.attributes) << entry->name;
+    EXPECT_EQ(entry->date, full.date) << entry->name;
+  }
+
   DirectorySearch missing(root.string() + "/none/", "*");
   EXPECT_FALSE(missing.next().has_value());
   EXPECT_EQ(missing.error(), 0) << "a missing directory is empty, not an error";

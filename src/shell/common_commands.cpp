@@ -26,6 +26,9 @@
 #include "nav/jump_stack.h"
 #include "nav/offset_base_window.h"
 #include "nav/offsets_table.h"
+#include "names/name_commands.h"
+#include "names/name_lookup.h"
+#include "disasm/decode_lines.h"
 #include "ui/help_viewer.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
@@ -219,13 +222,53 @@ int view_help(int mode) {
   return mode;
 }
 
+bool names_view(int mode) {
+  if (mode == hex_mode || mode == decode_mode) return true;
+  error_beep();
+  return false;
+}
+
+int name_command(int mode) {
+  if (names_view(mode)) edit_name_at_offset(current_file().cursor_offset, NameKind::name);
+  return mode;
+}
+
+// In the Decode view a comment belongs to the instruction the cursor is in.
+int comment_command(int mode) {
+  if (!names_view(mode)) return mode;
+  std::uint64_t offset = current_file().cursor_offset;
+  if (mode == decode_mode) {
+    const int line = decode_line_table.line_of(offset);
+    if (line >= 0) offset = decode_line_table.starts[static_cast<std::size_t>(line)];
+  }
+  edit_name_at_offset(offset, NameKind::comment);
+  return mode;
+}
+
+int name_address_command(int mode) {
+  if (names_view(mode)) name_address_at(current_file().cursor_offset);
+  return mode;
+}
+
+int names_display_command(int mode) {
+  if (mode == decode_mode) {
+    toggle_names_display();
+  } else {
+    error_beep();
+  }
+  return mode;
+}
+
 constexpr std::array common_keys = {
     CommonKey{key::f1, view_help},
     CommonKey{key::f5, goto_command_key},
     CommonKey{key::f8, header_view_command},
     CommonKey{key::f9, file_browser_command},
     CommonKey{key::f12, not_available},        // names menu
-    CommonKey{key::shift_f12, not_available},  // add a name
+    CommonKey{key::shift_f12, name_command},
+    CommonKey{';', comment_command},
+    CommonKey{key::alt_f12, name_address_command},
+    CommonKey{key::alt_f11, names_display_command},
     CommonKey{key::shift_f9, offsets_table_command},
     CommonKey{key::shift_f10, goto_value_menu_command},
     CommonKey{key::backspace, pop_position},

@@ -23,6 +23,7 @@
 #include "file/file_hooks.h"
 #include "nav/calculator.h"
 #include "nav/jump_stack.h"
+#include "names/name_lookup.h"
 #include "nav/offsets_table.h"
 #include "platform/clipboard.h"
 #include "platform/directories.h"
@@ -89,9 +90,11 @@ void (*code_pages_file_opened)(FileState& state) = nullptr;
 void build_file_data(FileState& state) {
   call_hook(code_pages_file_opened, state);
   detect_open_file(state);
+  names_file_detected();
 }
 void drop_file_data() {
   release_executable();
+  clear_names();
   drop_strings();
 }
 
@@ -116,6 +119,7 @@ void install_hooks() {
   file_hooks.file_closing = drop_file_data;
   file_hooks.offset_visible = update_effective_kind;
   install_executable_formats();
+  install_names();
   install_hex_view();
   install_decode_view();
   install_text_view();

@@ -1,0 +1,46 @@
+// What the views ask of the names: the name or comment of a file offset or an image address,
+// the "&" name of a pointer an operand holds, and the display switch that hides them all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "names/name_entry.h"
+
+namespace vorn {
+
+// The switch is on after each detection and whenever the kind at the cursor changes; Alt-F11
+// in the Decode view toggles it.
+bool names_shown();
+void show_names(bool on);
+void toggle_names_display();
+// A file was opened or reloaded and detected: names are shown again.
+void names_file_detected();
+// The file is closed: its names and comments go with it.
+void clear_names();
+
+// The entry of `kind` for a file offset: the local one at its image address when it has one,
+// else the global one. nullptr when there is none or names are hidden.
+const char* name_at_offset(std::uint64_t offset, NameKind kind);
+// The entry of `kind` for an image address: the local one, else the global one at its offset.
+const char* name_at_address(std::uint64_t address, NameKind kind);
+// "&" and the name of the address that the doubleword at `position` holds (a file offset, or
+// an image address when `is_address`); empty when there is none. Only for PE code and 4-byte
+// operands.
+std::string pointer_name(std::uint64_t position, bool is_address, int operand_size);
+
+// The little-endian doubleword at a file offset; false without four bytes there.
+bool read_dword(std::uint64_t offset, std::uint32_t& value);
+
+// Where an entry of the cursor belongs: local at the image address while addresses are shown
+// as such, else global at the offset.
+struct NamePlace {
+  NameScope scope = NameScope::global;
+  std::uint64_t address = 0;
+};
+NamePlace place_of_offset(std::uint64_t offset);
+
+// Hands the views the lookups above.
+void install_names();
+
+}  // namespace vorn

@@ -87,9 +87,10 @@ NamePlace place_of_offset(std::uint64_t offset) {
   return {NameScope::global, offset};
 }
 
+// Lookups a test put in place stay.
 void install_names() {
-  annotation_hooks.name_at = name_hook;
-  annotation_hooks.comment_at = comment_hook;
+  if (annotation_hooks.name_at == nullptr) annotation_hooks.name_at = name_hook;
+  if (annotation_hooks.comment_at == nullptr) annotation_hooks.comment_at = comment_hook;
 }
 
 }  // namespace vorn

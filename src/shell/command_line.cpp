@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 
@@ -8,13 +9,13 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/directories.h"
-#include "platform/name_bytes.h"
 #include "platform/posix_file.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/recovery.h"
 #include "records/settings.h"
 #include "ui/list_window.h"
+#include "ui/messages.h"
 #include "ui/view_bars.h"
 
 namespace vorn {
@@ -33,8 +34,7 @@ bool recursive_search = false;
 struct FileListMenu {
   ListRecord list;
   std::string title;
-  std::vector<std::string> shown;  // the names as the screen shows them
-  std::vector<std::string_view> items;
+  std::vector<std::string_view> items;  // the names, drawn as their own UTF-8 text
 };
 FileListMenu file_list_menu;
 
@@ -62,6 +62,13 @@ void show_search_progress(const std::string& directory, void*) {
   flush_cells(0, 0, width);
 }
 
+// The files found before a failure stay listed; the failure is told once the walk has ended.
+void report_walk_error(int error) {
+  if (error == 0 || !program.console_ready) return;
+  if (error == ENOMEM) show_message("%s %s", "Find files:", "not enough memory");
+  else show_message("Directory scanning error %u", static_cast<unsigned>(error));
+}
+
 bool append_found(const std::string& directory, std::string_view name, void*) {
   command_line_files.push_back(directory + std::string(name));
   return true;
@@ -74,6 +81,7 @@ void expand_mask(std::string_view directory, std::string_view mask) {
     fill_cells(0, 0, screen_cols, ' ', palette_colour(palette_index::status_line));
     flush_cells(0, 0, screen_cols);
   }
+  report_walk_error(walk.error);
 }
 
 void take_file_argument(std::string_view argument, bool is_last) {
@@ -91,11 +99,10 @@ void take_file_argument(std::string_view argument, bool is_last) {
 
 void prepare_file_list_menu() {
   FileListMenu& menu = file_list_menu;
-  menu.shown.clear();
-  for (const std::string& name : command_line_files) menu.shown.push_back(name_as_cp866(name));
-  menu.items.assign(menu.shown.begin(), menu.shown.end());
+  menu.items.assign(command_line_files.begin(), command_line_files.end());
   menu.title = std::to_string(command_line_files.size()) + " files";
-  list_initialise(menu.list, menu.title, std::max(longest_text(menu.items), narrowest_list));
+  list_initialise(menu.list, menu.title, std::max(widest_system_text(menu.items), narrowest_list));
+  menu.list.system_text = true;
   list_set_items(menu.list, static_cast<int>(menu.items.size()));
   menu.list.rows = list_height();
   list_set_colours(menu.list, palette_colour(palette_index::list_frame), palette_colour(palette_index::list_selected),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/cell_text.h"
 #include "console/error_beep.h"
 #include "console/key_codes.h"
 #include "console/keyboard.h"
@@ -46,9 +47,11 @@ void draw_run_list_rows(const ListRecord& list, std::span<const std::string_view
     const int index = list.top + row;
     const std::string_view text = item_text(list, items, index);
     const int screen_row = window_text_row(row);
-    put_text_field(screen_row, column, text, list.width, ' ',
-                   index == list.selection ? list.selected_colour : list.item_colour);
-    put_char(screen_row, column + list.width, static_cast<int>(text.size()) > list.width ? cut_mark : ' ');
+    const std::uint8_t colour = index == list.selection ? list.selected_colour : list.item_colour;
+    if (list.system_text) put_system_text_field(screen_row, column, text, list.width, ' ', colour);
+    else put_text_field(screen_row, column, text, list.width, ' ', colour);
+    const int cells = list.system_text ? system_text_width(text) : static_cast<int>(text.size());
+    put_char(screen_row, column + list.width, cells > list.width ? cut_mark : ' ');
   }
 }
 
@@ -249,6 +252,12 @@ int longest_text(std::span<const std::string_view> texts) {
   std::size_t longest = 0;
   for (const std::string_view text : texts) longest = std::max(longest, text.size());
   return static_cast<int>(longest);
+}
+
+int widest_system_text(std::span<const std::string_view> texts) {
+  int widest = 0;
+  for (const std::string_view text : texts) widest = std::max(widest, system_text_width(text));
+  return widest;
 }
 
 }  // namespace vorn

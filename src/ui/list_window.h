@@ -38,6 +38,7 @@ struct ListRecord {
   const char* (*item_callback)(int index, void* user_data) = nullptr;
   void* user_data = nullptr;
   std::uint16_t ending_key = 0;  // the end key that ended the list
+  bool system_text = false;      // items are names: drawn as their own UTF-8 text, not CP866
   std::uint8_t frame_colour = 0;
   std::uint8_t item_colour = 0;
   std::uint8_t selected_colour = 0;
@@ -89,5 +90,7 @@ int list_normalize(ListRecord& list);
 std::string field_text_with_marks(std::string_view text, int width, int first);
 // The length of the longest of `texts`.
 int longest_text(std::span<const std::string_view> texts);
+// The cells of the widest of `texts` drawn as system text (UTF-8).
+int widest_system_text(std::span<const std::string_view> texts);
 
 }  // namespace vorn

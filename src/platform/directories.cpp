@@ -6,9 +6,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vorn {
 namespace {
@@ -16,8 +18,29 @@ namespace {
 constexpr std::size_t stack_depth = 4;
 constexpr std::size_t drive_letters = 26;
 
+// A place in the directory tree held by a descriptor, so going back to it is an fchdir: no
+// path is looked up again, nothing waits on a mount met on the way, and a rename of any
+// directory above it changes nothing.
+class HeldDirectory {
+ public:
+  HeldDirectory() = default;
+  explicit HeldDirectory(const char* path) : descriptor_(open(path, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+  ~HeldDirectory() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  HeldDirectory(HeldDirectory&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  HeldDirectory& operator=(HeldDirectory&& other) noexcept {
+    std::swap(descriptor_, other.descriptor_);
+    return *this;
+  }
+  bool change_to() const { return descriptor_ >= 0 && fchdir(descriptor_) == 0; }
+
+ private:
+  int descriptor_ = -1;
+};
+
 struct DirectoryStack {
-  std::array<std::string, stack_depth> slots;
+  std::array<HeldDirectory, stack_depth> slots;
   std::size_t depth = 0;
 };
 DirectoryStack directory_stack;
@@ -178,7 +201,9 @@ std::optional<DirectorySearch::Name> DirectorySearch::next_name() {
   return entry;
 }
 
-bool walk_tree(std::string directory, std::string_view mask, bool recurse, TreeWalk& walk) {
+namespace {
+
+bool walk_level(std::string directory, std::string_view mask, bool recurse, TreeWalk& walk) {
   {
     DirectorySearch files(directory, mask);
     while (const auto entry = files.next_name()) {
@@ -195,12 +220,24 @@ bool walk_tree(std::string directory, std::string_view mask, bool recurse, TreeW
     directory += entry->name;
     directory += '/';
     if (walk.entering) walk.entering(directory, walk.context);
-    const bool go_on = walk_tree(directory, mask, recurse, walk);
+    const bool go_on = walk_level(directory, mask, recurse, walk);
     directory.resize(length);
     if (!go_on) return false;
   }
   if (walk.error == 0) walk.error = subdirectories.error();
   return true;
+}
+
+}  // namespace
+
+bool walk_tree(std::string directory, std::string_view mask, bool recurse, TreeWalk& walk) {
+  try {
+    return walk_level(std::move(directory), mask, recurse, walk);
+  } catch (const std::bad_alloc&) {
+    // A directory level that cannot be held ends the walk; what was found stays found.
+    walk.error = ENOMEM;
+    return false;
+  }
 }
 
 void fill_details(DirectoryEntry& entry, const std::string& path) {
@@ -222,13 +259,14 @@ int change_directory(const std::string& directory) { return chdir(directory.c_st
 
 bool push_working_directory() {
   if (directory_stack.depth == stack_depth) return false;
-  directory_stack.slots[directory_stack.depth++] = working_directory();
+  directory_stack.slots[directory_stack.depth++] = HeldDirectory(".");
   return true;
 }
 
 bool pop_working_directory() {
   if (directory_stack.depth == 0) return false;
-  change_directory(directory_stack.slots[--directory_stack.depth]);
+  HeldDirectory place = std::move(directory_stack.slots[--directory_stack.depth]);
+  place.change_to();
   return true;
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "headless_run.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
@@ -87,6 +90,44 @@ TEST_F(CommandLineTree, MasksInTheCurrentFolderAndTheFirstFileOpens) {
   bool titled = false;
   for (const std::string& row : run.rows) titled = titled || row.find("2 files") != std::string::npos;
   EXPECT_TRUE(titled) << "the menu of the listed files is titled with their count";
+}
+
+// Lowers the limit of open descriptors to `spare` above the lowest free one, for one scope: a
+// descriptor is always the lowest free number, so at most `spare` more can be opened.
+class FewDescriptors {
+ public:
+  explicit FewDescriptors(int spare) {
+    getrlimit(RLIMIT_NOFILE, &kept_);
+    const int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit lowered = kept_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest_free + spare);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~FewDescriptors() { setrlimit(RLIMIT_NOFILE, &kept_); }
+  FewDescriptors(const FewDescriptors&) = delete;
+  FewDescriptors& operator=(const FewDescriptors&) = delete;
+
+ private:
+  rlimit kept_{};
+};
+
+// A tree deeper than the descriptors left: the walk meets an unexpected failure of the
+// directory search, tells its code, and keeps the files found before it.
+TEST_F(CommandLineTree, ADirectoryFailureDuringTheSearchIsToldAndTheFilesFoundStay) {
+  fs::path deep = dir.path() / "top/sub";
+  for (int level = 0; level < 40; ++level) deep /= "n";
+  fs::create_directories(deep);
+  dir.write(fs::relative(deep / "z.exe", dir.path()).string(), "z");
+  testing::HeadlessRun run;
+  {
+    const FewDescriptors few(12);
+    run = testing::run_headless({"/s", "top/*.exe"}, "");
+  }
+  bool told = false;
+  for (const std::string& row : run.rows) told = told || row.find("Directory scanning error 24") != std::string::npos;
+  EXPECT_TRUE(told) << "EMFILE is told with its code";
+  EXPECT_EQ(command_line_files, (std::vector<std::string>{"top/b.exe", "top/sub/d.exe"}));
 }
 
 TEST(CommandLine, BadArgumentsEndTheProgramWithTheirMessage) {

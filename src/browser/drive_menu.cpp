@@ -39,6 +39,16 @@ void draw(const std::vector<Mount>& mounts, std::size_t selected, int width) {
   put_system_text_field(row + 1, column, device_text(mounts[selected]), width, ' ', colour);
 }
 
+// The mounts read between a push and a pop of the working directory, so that nothing done to
+// learn the drives can leave the program elsewhere; a full stack beeps and the list is still read.
+std::vector<Mount> mounts_keeping_directory() {
+  const bool pushed = push_working_directory();
+  if (!pushed) error_beep();
+  std::vector<Mount> mounts = drive_mounts();
+  if (pushed) pop_working_directory();
+  return mounts;
+}
+
 }  // namespace
 
 char drive_letter_of(std::string_view directory) {
@@ -59,7 +69,7 @@ char drive_letter_of(std::string_view directory) {
 }
 
 int drive_menu(char current) {
-  const std::vector<Mount> mounts = drive_mounts();
+  const std::vector<Mount> mounts = mounts_keeping_directory();
   if (mounts.empty()) {
     error_beep();
     return drive_menu_escaped;

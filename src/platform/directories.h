@@ -96,7 +96,8 @@ std::string working_directory();
 // Changes the working directory; returns 0 or the errno of the failure.
 int change_directory(const std::string& directory);
 
-// The working-directory stack of 4 places: false when it is full (push) or empty (pop).
+// The working-directory stack of 4 places: false when it is full (push) or empty (pop). A place
+// is held open, so popping goes back to it without looking a path up again.
 bool push_working_directory();
 bool pop_working_directory();
 void reset_working_directory_stack();

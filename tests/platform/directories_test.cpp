@@ -120,5 +120,30 @@ TEST(DirectorySearchTest, EntriesAttributesAndUnreadableDirectories) {
   fs::remove_all(root);
 }
 
+// Four places are kept; popping goes back to each in turn, to the directory itself even when it
+// was renamed meanwhile, and an empty or full stack refuses.
+TEST(WorkingDirectoryStack, FourPlacesPoppedInReverseEvenAfterARename) {
+  namespace fs = std::filesystem;
+  const fs::path previous = fs::current_path();
+  const fs::path root = fs::temp_directory_path() / ("vorn-stack-" + std::to_string(::getpid()));
+  fs::create_directories(root / "a" / "b" / "c" / "d");
+  reset_working_directory_stack();
+  EXPECT_FALSE(pop_working_directory()) << "empty";
+  fs::current_path(root);
+  for (const char* next : {"a", "b", "c", "d"}) {
+    EXPECT_TRUE(push_working_directory()) << next;
+    fs::current_path(next);
+  }
+  EXPECT_FALSE(push_working_directory()) << "full at four";
+  fs::rename(root / "a" / "b", root / "a" / "moved");
+  for (const fs::path& expected : {root / "a" / "moved" / "c", root / "a" / "moved", root / "a", root}) {
+    EXPECT_TRUE(pop_working_directory());
+    EXPECT_EQ(fs::current_path(), expected);
+  }
+  EXPECT_FALSE(pop_working_directory());
+  fs::current_path(previous);
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace vorn

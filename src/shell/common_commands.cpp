@@ -28,6 +28,7 @@
 #include "nav/offsets_table.h"
 #include "names/name_commands.h"
 #include "names/name_lookup.h"
+#include "names/names_menu.h"
 #include "disasm/decode_lines.h"
 #include "ui/help_viewer.h"
 #include "ui/messages.h"
@@ -245,6 +246,12 @@ int comment_command(int mode) {
   return mode;
 }
 
+int names_menu_command(int mode) {
+  const std::uint64_t offset = names_menu(current_file().cursor_offset);
+  if (offset != ~std::uint64_t{0}) show_offset(mode, offset);
+  return mode;
+}
+
 int name_address_command(int mode) {
   if (names_view(mode)) name_address_at(current_file().cursor_offset);
   return mode;
@@ -264,7 +271,7 @@ constexpr std::array common_keys = {
     CommonKey{key::f5, goto_command_key},
     CommonKey{key::f8, header_view_command},
     CommonKey{key::f9, file_browser_command},
-    CommonKey{key::f12, not_available},        // names menu
+    CommonKey{key::f12, names_menu_command},
     CommonKey{key::shift_f12, name_command},
     CommonKey{';', comment_command},
     CommonKey{key::alt_f12, name_address_command},

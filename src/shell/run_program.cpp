@@ -24,6 +24,7 @@
 #include "nav/calculator.h"
 #include "nav/jump_stack.h"
 #include "names/name_lookup.h"
+#include "names/names_menu.h"
 #include "nav/offsets_table.h"
 #include "platform/clipboard.h"
 #include "platform/directories.h"
@@ -70,6 +71,7 @@ void reset_records() {
   reset_strings_listing();
   reset_working_directory_stack();
   reset_file_browser();
+  reset_names_menu();
 }
 
 namespace {

@@ -1,0 +1,329 @@
+#include "names/names_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/error_beep.h"
+#include "console/key_codes.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "exe/executable_state.h"
+#include "expressions/number_reader.h"
+#include "file/file_context.h"
+#include "matching/string_pattern.h"
+#include "names/name_lookup.h"
+#include "names/name_store.h"
+#include "records/file_ring.h"
+#include "records/settings.h"
+#include "ui/input_dialog.h"
+#include "ui/keybar_labels.h"
+#include "ui/list_window.h"
+#include "ui/messages.h"
+#include "ui/quick_search.h"
+#include "ui/status_line.h"
+#include "ui/help_viewer.h"
+#include "ui/windows.h"
+#include "view_services/offset_text.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::uint64_t no_jump = ~std::uint64_t{0};
+constexpr unsigned counts_disagree = 421;
+constexpr int filter_length = 40;
+constexpr int shift_length = 15;
+
+enum class Source : std::uint8_t { text, local, global };
+enum class DisplayMode : std::uint8_t { names, comments, both };
+constexpr std::array<std::string_view, 3> mode_captions = {"-;", ";;", "+;"};
+
+struct MenuState {
+  Source source = Source::text;
+  DisplayMode mode = DisplayMode::both;
+  std::string filter;
+  int scroll = 0;
+};
+MenuState menu;
+bool self_check_failed = false;
+
+// One opening of the list: its rows and what drawing them needs.
+struct Listing {
+  std::vector<const NameEntry*> rows;
+  int text_width = 0;
+  int widest = 0;
+  bool wide_addresses = false;
+  std::string row_text;
+  ListRecord list;
+};
+
+const BalancedIndex& source_index() {
+  switch (menu.source) {
+    case Source::local: return names.index(NameScope::local);
+    case Source::global: return names.index(NameScope::global);
+    case Source::text: break;
+  }
+  return names.text_index();
+}
+
+bool fits_mode(const NameEntry& entry) {
+  if (menu.mode == DisplayMode::both) return true;
+  return entry.is_comment() == (menu.mode == DisplayMode::comments);
+}
+
+// The filter's patterns, case-insensitive; a leading "!" keeps what does not match.
+bool fits_filter(const NameEntry& entry) {
+  if (menu.filter.empty()) return true;
+  std::string_view pattern = menu.filter;
+  const bool inverted = pattern.starts_with('!');
+  if (inverted) pattern.remove_prefix(1);
+  return (match_pattern(entry.text, pattern, true) == pattern_matches) != inverted;
+}
+
+bool counts_agree() {
+  for (const BalancedIndex* index : {&names.index(NameScope::global), &names.index(NameScope::local), &names.text_index()}) {
+    if (index->check().nodes != index->count()) return false;
+  }
+  return true;
+}
+
+void build_rows(Listing& listing) {
+  listing.rows.clear();
+  listing.widest = 0;
+  for (const NameEntry* entry : names.snapshot(source_index())) {
+    if (!fits_mode(*entry) || !fits_filter(*entry)) continue;
+    listing.rows.push_back(entry);
+    listing.widest = std::max(listing.widest, static_cast<int>(entry->text.size()));
+  }
+  listing.list.count = static_cast<int>(listing.rows.size());
+}
+
+// The file offset of an entry; all ones when a local address maps to none.
+std::uint64_t offset_of(const NameEntry& entry) {
+  return entry.is_local() ? executable.image.address_to_offset(entry.address) : entry.address;
+}
+
+// The first row of the entry at the cursor: local at its image address, else global.
+int row_at(const Listing& listing, std::uint64_t offset) {
+  const std::uint64_t va = executable.image.is_pe() ? executable.image.offset_to_va(offset) : offset;
+  for (std::size_t row = 0; row < listing.rows.size(); ++row) {
+    const NameEntry& entry = *listing.rows[row];
+    if ((entry.is_local() && entry.address == va) || (!entry.is_local() && entry.address == offset)) {
+      return static_cast<int>(row);
+    }
+  }
+  return 0;
+}
+
+std::string address_text(std::uint64_t address, bool wide) {
+  if (wide) return hex64_text(address);
+  std::array<char, 12> text{};
+  std::snprintf(text.data(), text.size(), "%08llX", static_cast<unsigned long long>(address & 0xFFFFFFFF));
+  return text.data();
+}
+
+const char* row_of(int index, void* context) {
+  Listing& listing = *static_cast<Listing*>(context);
+  const NameEntry& entry = *listing.rows[static_cast<std::size_t>(index)];
+  listing.row_text = std::string(1, entry.is_local() ? '.' : ' ') + address_text(entry.address, listing.wide_addresses) +
+                     ' ' + (entry.is_comment() ? ';' : ' ') +
+                     field_text_with_marks(entry.text, listing.text_width, menu.scroll);
+  return listing.row_text.c_str();
+}
+
+std::string_view text_of(int index, void* context) {
+  return static_cast<Listing*>(context)->rows[static_cast<std::size_t>(index)]->text;
+}
+
+Keybar menu_bar() {
+  Keybar bar = compact_bar({label_number("Help"), label_number("Coment"), label_number("Local"), label_number("Global"),
+                            label_number("Names"), label_number("Shift"), 0, label_number("Clear"),
+                            label_number("Filter"), 0});
+  const bool any = names.count() > 0;
+  set_key(bar, BarVariant::plain, 2, label_number("Local"), !names.index(NameScope::local).empty());
+  set_key(bar, BarVariant::plain, 3, label_number("Global"), !names.index(NameScope::global).empty());
+  set_key(bar, BarVariant::plain, 4, label_number("Names"), any);
+  set_key(bar, BarVariant::plain, 5, label_number("Shift"), any);
+  set_key(bar, BarVariant::plain, 7, label_number("Clear"), any);
+  return bar;
+}
+
+// Asks the distance of a shift of the entries of `entry`'s scope from it on, and moves them.
+// True when any entry moved.
+bool shift_from(const NameEntry& entry, std::uint64_t cursor_offset) {
+  const NameScope scope = entry.scope;
+  const std::uint64_t from = entry.address;
+  const std::string title = std::string(" Shift ") + (entry.is_local() ? "locals" : "globals") + " ";
+  std::string text = "+0";
+  ShiftAnswer answer;
+  while (!answer.valid) {
+    if (input_dialog(text, shift_length, shift_length, title, "", 0, 0, false) == 0) return false;
+    answer = read_shift_answer(text);
+    if (!answer.valid) show_message("Invalid number");
+  }
+  std::uint64_t distance = answer.value;
+  if (answer.to_target) {
+    std::uint64_t target = answer.value;
+    if (target == 0) {
+      target = scope == NameScope::local ? executable.image.offset_to_va(cursor_offset) : cursor_offset;
+      if (target == no_address) {
+        show_message("Local offset not available");
+        return false;
+      }
+    }
+    distance = target - from;
+  }
+  // Entries that would wrap past either end, land on all ones, or land on an entry that stays
+  // are refused as a whole: no entry moves.
+  if (!names.shift_fits(scope, from, distance)) {
+    show_message("Offset already used");
+    return false;
+  }
+  const std::size_t moved = names.shift(scope, from, distance);
+  show_message("%d names has been shifted", static_cast<int>(moved));
+  return moved > 0;
+}
+
+enum class After : std::uint8_t { keep, rebuild, rebuild_first, restart, leave };
+
+struct KeyResult {
+  After after = After::keep;
+  std::uint64_t offset = no_jump;
+};
+
+KeyResult menu_key(std::uint16_t code, Listing& listing, std::uint64_t cursor_offset) {
+  ListRecord& list = listing.list;
+  const NameEntry* selected = list.count > 0 ? listing.rows[static_cast<std::size_t>(list.selection)] : nullptr;
+  switch (code) {
+    case key::enter: {
+      const std::uint64_t offset = selected != nullptr ? offset_of(*selected) : no_address;
+      if (offset == no_address || offset >= file_context.file_size) {
+        error_beep();
+        return {};
+      }
+      return {After::leave, offset};
+    }
+    case key::esc: return {After::leave, no_jump};
+    case key::f1: show_help("NamesMenu"); return {};
+    case key::f2:
+      menu.mode = static_cast<DisplayMode>((static_cast<int>(menu.mode) + 1) % 3);
+      return {After::rebuild_first};
+    case key::f3:
+    case key::f4:
+    case key::f5: {
+      const Source source = code == key::f3 ? Source::local : code == key::f4 ? Source::global : Source::text;
+      const bool available = source == Source::local    ? !names.index(NameScope::local).empty()
+                             : source == Source::global ? !names.index(NameScope::global).empty()
+                                                        : names.count() > 0;
+      if (!available) break;
+      menu.source = source;
+      return {After::rebuild_first};
+    }
+    case key::f6:
+      if (selected == nullptr) break;
+      return {shift_from(*selected, cursor_offset) ? After::restart : After::keep};
+    case key::f8:
+      if (names.count() == 0) break;
+      names.clear();
+      self_check_failed = false;
+      return {After::restart};
+    case key::f9: {
+      if (filter_input(menu.filter, filter_length, 0) == 0) return {};
+      return {After::rebuild, selected != nullptr ? offset_of(*selected) : no_jump};
+    }
+    case key::left:
+      if (menu.scroll > 0) --menu.scroll;
+      return {};
+    case key::right:
+      if (menu.scroll + listing.text_width < listing.widest) ++menu.scroll;
+      return {};
+    default: {
+      const QuickSearchItems items{list.count, text_of, &listing};
+      if (!quick_search_key(code, list, items)) error_beep();
+      return {};
+    }
+  }
+  error_beep();
+  return {};
+}
+
+// The self-check of the indexes; a failure keeps the menu closed until the names are cleared.
+bool indexes_sound() {
+  if (!self_check_failed && !counts_agree()) {
+    show_message("Error %u", counts_disagree);
+    self_check_failed = true;
+  }
+  if (self_check_failed) show_message("Names error");
+  return !self_check_failed;
+}
+
+void select_row(Listing& listing, int row) {
+  ListRecord& list = listing.list;
+  list_center_on(row, list);
+  list_normalize(list);
+}
+
+}  // namespace
+
+void reset_names_menu() {
+  menu = MenuState{};
+  self_check_failed = false;
+}
+
+ShiftAnswer read_shift_answer(std::string_view text) {
+  ShiftAnswer answer;
+  answer.to_target = text.starts_with('=');
+  if (answer.to_target) text.remove_prefix(1);
+  const bool negative = text.starts_with('-');
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
+  std::uint32_t value = 0;
+  const std::optional<std::size_t> end = parse_number32(text, value, 16);
+  if (!end || *end == 0 || *end != text.size()) return answer;
+  answer.valid = true;
+  if (answer.to_target) {
+    answer.value = negative ? 0 - std::uint64_t{value} : value;
+  } else {
+    const auto distance = static_cast<std::int64_t>(static_cast<std::int32_t>(value));
+    answer.value = static_cast<std::uint64_t>(negative ? -distance : distance);
+  }
+  return answer;
+}
+
+std::uint64_t names_menu(std::uint64_t cursor_offset) {
+  std::uint64_t select_offset = cursor_offset;
+  while (true) {
+    if (!indexes_sound()) return no_jump;
+    Listing listing;
+    const int width = screen_cols - 8;
+    listing.wide_addresses = file_context.file_size >= four_gib;
+    listing.text_width = std::max(1, width - (listing.wide_addresses ? 20 : 11));
+    ListRecord& list = listing.list;
+    list.rows = screen_rows - 6;
+    list.row_width = width;
+    list_set_colours(list, palette_colour(palette_index::list_frame), palette_colour(palette_index::list_selected),
+                     palette_colour(palette_index::list_item));
+    build_rows(listing);
+    select_row(listing, row_at(listing, select_offset));
+    clear_quick_search();
+    Keybar bar = menu_bar();
+    open_window(list.rows, width, {mode_captions[static_cast<std::size_t>(menu.mode)], 'C'}, {menu.filter, 'C'}, {},
+                'L', list.frame_colour, 0);
+    KeyResult result;
+    while (result.after == After::keep) {
+      draw_list_rows(list, quick_search_text.length > 0, &listing, row_of);
+      result = menu_key(read_list_key(&bar, list), listing, cursor_offset);
+    }
+    close_window();
+    switch (result.after) {
+      case After::leave: return result.offset;
+      case After::rebuild: select_offset = result.offset; break;
+      case After::rebuild_first: select_offset = no_jump; break;
+      case After::restart:
+      case After::keep: select_offset = cursor_offset; break;
+    }
+  }
+}
+
+}  // namespace vorn

@@ -51,28 +51,36 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-std::uint8_t attributes_of(const struct stat& status, std::string_view name) {
+std::uint8_t attributes_of(unsigned mode, std::string_view name) {
   std::uint8_t attributes = 0;
-  if (S_ISDIR(status.st_mode)) attributes |= attribute::directory;
-  else if (!S_ISREG(status.st_mode)) attributes |= attribute::system;
-  if ((status.st_mode & S_IWUSR) == 0) attributes |= attribute::read_only;
+  if (S_ISDIR(mode)) attributes |= attribute::directory;
+  else if (!S_ISREG(mode)) attributes |= attribute::system;
+  if ((mode & S_IWUSR) == 0) attributes |= attribute::read_only;
   if (name.starts_with('.')) attributes |= attribute::hidden;
   return attributes;
+}
+
+// A status call that takes what the system has cached rather than asking a network file
+// system's server, and never mounts an automount point: a listing that shows the mount point
+// of a server that went away is drawn without waiting for it.
+bool cached_status(int directory, const char* name, int flags, struct statx& status) {
+  constexpr unsigned wanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME;
+  return statx(directory, name, flags | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT, wanted, &status) == 0;
 }
 
 // Size, attributes and time from a status call at `directory` (a descriptor or AT_FDCWD); a
 // link that leads nowhere is shown as the link itself, with the system attribute.
 void take_details(DirectoryEntry& entry, int directory) {
   entry.detailed = true;
-  struct stat status {};
+  struct statx status {};
   const char* name = entry.name.c_str();
-  if (fstatat(directory, name, &status, 0) != 0 && fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!cached_status(directory, name, 0, status) && !cached_status(directory, name, AT_SYMLINK_NOFOLLOW, status)) {
     entry.attributes = attribute::system;
     return;
   }
-  entry.size = S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
-  entry.attributes = attributes_of(status, entry.name);
-  const DosTime written = dos_time_of(status.st_mtim.tv_sec);
+  entry.size = S_ISDIR(status.stx_mode) ? 0 : status.stx_size;
+  entry.attributes = attributes_of(status.stx_mode, entry.name);
+  const DosTime written = dos_time_of(status.stx_mtime.tv_sec);
   entry.date = written.date;
   entry.time = written.time;
 }

@@ -173,6 +173,49 @@ TEST_F(TerminalEndToEnd, NamesAreShownAsTheirText) {
   pane.keys("Escape");
 }
 
+// The escape sequences that set the colours of `text` in the pane, or an empty text.
+std::string colours_before(const TmuxPane& pane, const std::string& text) {
+  for (const std::string& line : pane.coloured_lines()) {
+    const std::size_t at = line.find(text);
+    if (at == std::string::npos) continue;
+    const std::size_t start = line.rfind("\x1b[", at);
+    return start == std::string::npos ? std::string() : line.substr(start, at - start);
+  }
+  return {};
+}
+
+// The browser in a real terminal: F9 lists the folder, a move and Enter open another file, and
+// a name holding an escape sequence is shown as text without acting on the terminal. Each key
+// is sent once the screen shows the one before it was taken.
+TEST_F(TerminalEndToEnd, BrowserListsMovesAndOpensAFile) {
+  const fs::path folder = ViewerPane::files() / "browsed";
+  fs::create_directories(folder);
+  const std::string evil = "evil\x1b[2Jname.txt";
+  const std::string evil_shown = "evil\xef\xbf\xbd[2Jname.txt";
+  std::ofstream(folder / "alpha.txt") << "alpha content\n";
+  std::ofstream(folder / evil) << "evil content\n";
+  std::ofstream(folder / "start.txt") << "start content\n";
+  const TmuxPane pane("cd " + quoted(folder.string()) + " && " + quoted(binary("vorn")) + " start.txt; sleep 60");
+  ASSERT_TRUE(pane.wait_for_text("start content")) << pane.screen();
+  pane.keys("F9");
+  ASSERT_TRUE(pane.wait_for_text(">UP---DIR<")) << pane.screen();
+  const std::string listing = pane.screen();
+  EXPECT_NE(listing.find(evil_shown), std::string::npos) << listing;
+  EXPECT_NE(listing.find("alpha.txt"), std::string::npos) << "nothing cleared the screen\n" << listing;
+  // The quick search selects alpha.txt; Down then selects the next name, which takes on the
+  // colours alpha.txt had.
+  pane.keys("a");
+  ASSERT_TRUE(pane.wait_for_text("a\xe2\x96\x91")) << pane.screen();  // the typed text, then the unused cells
+  const std::string selected = colours_before(pane, "alpha.txt");
+  ASSERT_FALSE(selected.empty());
+  pane.keys("Down");
+  ASSERT_TRUE(pane.wait_for([&] { return colours_before(pane, evil_shown) == selected; })) << pane.screen();
+  pane.keys("Enter");
+  EXPECT_TRUE(pane.wait_for_text("evil content")) << pane.screen();
+  EXPECT_EQ(pane.display("#{pane_title}"), "Vorn: " + evil_shown);
+  pane.keys("Escape");
+}
+
 // Text pasted into an input line arrives whole: a paste is not taken for keys typed ahead.
 TEST_F(TerminalEndToEnd, PastedTextArrivesWhole) {
   const ViewerPane pane;

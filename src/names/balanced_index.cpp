@@ -74,6 +74,10 @@ IndexNode* build_balanced(std::span<IndexNode* const> nodes) {
   return &node;
 }
 
+std::size_t count_below(const IndexNode* node) {
+  return node == nullptr ? 0 : 1 + count_below(node->left) + count_below(node->right);
+}
+
 // Height of the subtree as it really is, checking balance and stored heights on the way.
 int checked_height(const IndexNode* node, IndexCheck& check) {
   if (node == nullptr) return 0;
@@ -152,6 +156,8 @@ std::vector<NameEntry*> BalancedIndex::in_order() const {
   walk([&entries](NameEntry& entry) { entries.push_back(&entry); });
   return entries;
 }
+
+std::size_t BalancedIndex::reachable_nodes() const { return count_below(root_); }
 
 IndexCheck BalancedIndex::check() const {
   IndexCheck check;

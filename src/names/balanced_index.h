@@ -73,6 +73,8 @@ class BalancedIndex {
   std::size_t count() const { return count_; }
   bool empty() const { return count_ == 0; }
   IndexCheck check() const;
+  // The nodes reached from the root, counted afresh (the stored count is not looked at).
+  std::size_t reachable_nodes() const;
 
  private:
   IndexNode* insert_below(IndexNode* node, IndexNode& fresh);

@@ -121,21 +121,20 @@ std::size_t NameStore::shift(NameScope scope, std::uint64_t from, std::uint64_t 
 }
 
 const std::vector<NameEntry*>& NameStore::snapshot(const BalancedIndex& source) {
-  if (!snapshots_valid_) {
-    global_snapshot_ = global_.in_order();
-    local_snapshot_ = local_.in_order();
-    text_snapshot_ = text_.in_order();
-    snapshots_valid_ = true;
+  const std::size_t slot = &source == &global_ ? 0 : &source == &local_ ? 1 : 2;
+  if (!snapshot_valid_[slot]) {
+    snapshots_[slot] = source.in_order();
+    snapshot_valid_[slot] = true;
   }
-  if (&source == &local_) return local_snapshot_;
-  return &source == &global_ ? global_snapshot_ : text_snapshot_;
+  return snapshots_[slot];
 }
 
 void NameStore::discard_snapshots() {
-  snapshots_valid_ = false;
-  global_snapshot_ = {};
-  local_snapshot_ = {};
-  text_snapshot_ = {};
+  for (std::size_t slot = 0; slot < snapshots_.size(); ++slot) {
+    if (!snapshot_valid_[slot]) continue;
+    snapshot_valid_[slot] = false;
+    snapshots_[slot] = {};
+  }
 }
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <string_view>
 #include <vector>
@@ -61,10 +62,9 @@ class NameStore {
   BalancedIndex global_;
   BalancedIndex local_;
   BalancedIndex text_;
-  std::vector<NameEntry*> global_snapshot_;
-  std::vector<NameEntry*> local_snapshot_;
-  std::vector<NameEntry*> text_snapshot_;
-  bool snapshots_valid_ = false;
+  // Per index (global, local, text): its snapshot and whether it is up to date.
+  std::array<std::vector<NameEntry*>, 3> snapshots_;
+  std::array<bool, 3> snapshot_valid_{};
 };
 
 // The names of the open file.

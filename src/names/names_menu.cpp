@@ -84,7 +84,7 @@ bool fits_filter(const NameEntry& entry) {
 
 bool counts_agree() {
   for (const BalancedIndex* index : {&names.index(NameScope::global), &names.index(NameScope::local), &names.text_index()}) {
-    if (index->check().nodes != index->count()) return false;
+    if (index->reachable_nodes() != index->count()) return false;
   }
   return true;
 }

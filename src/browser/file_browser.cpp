@@ -382,11 +382,21 @@ int run_listing(std::string* pick) {
   list_normalize(list);
   clear_quick_search();
   const std::string footer = browser.filter;
-  open_window(list.rows, width, {}, {footer, 'C'}, {}, 'C', list.frame_colour, 0);
-  draw_directory_caption(width);
+  const auto draw_frame = [&] {
+    open_window(list.rows, width, {}, {footer, 'C'}, {}, 'C', list.frame_colour, 0);
+    draw_directory_caption(width);
+  };
+  draw_frame();
   int result = keep_listing;
+  bool searching = false;
   while (result == keep_listing) {
-    draw_list_rows(list, quick_search_text.length > 0, &listing, row_of);
+    // A move ends the quick search: the frame is drawn anew so its line gives way to the filter.
+    if (searching && quick_search_text.length == 0) {
+      close_window();
+      draw_frame();
+    }
+    searching = quick_search_text.length > 0;
+    draw_list_rows(list, searching, &listing, row_of);
     draw_names(listing);
     result = browser_key(listing, read_list_key(&listing.bar, list));
   }

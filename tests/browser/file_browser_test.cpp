@@ -96,6 +96,15 @@ TEST_F(FileBrowserTest, EnteringAndLeavingAFolderSelectsTheFolderLeft) {
       << "the folder just left is the selected row";
 }
 
+// The quick-search line takes the bottom frame while a name is typed; a move ends the search
+// and the frame shows the filter again.
+TEST_F(FileBrowserTest, AMoveClearsTheQuickSearchLine) {
+  EXPECT_NE(row_with(run("F9 \"al\""), "al\u2591"), -1);
+  const testing::HeadlessRun moved = run("F9 \"al\" Down");
+  EXPECT_EQ(row_with(moved, "al\u2591"), -1);
+  EXPECT_NE(row_with(moved, "\u2550*\u2550"), -1) << "the filter is in the frame again";
+}
+
 TEST_F(FileBrowserTest, FilterHidesFilesButNotFolders) {
   const testing::HeadlessRun screen = run("F9 F10 \"*.exe\" Enter");
   EXPECT_NE(row_with(screen, "beta.exe"), -1);

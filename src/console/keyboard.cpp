@@ -30,6 +30,9 @@ struct KeyStack {
 KeyStack pending_keys;
 KeyStack nav_record;
 int calculator_depth = 0;
+// The event of the navigation key read last, while it is the last key read: its auto-repeat
+// waiting behind it is dropped.
+std::optional<KeyEvent> repeating_navigation;
 
 constexpr std::uint32_t alt_bits = control_key::left_alt | control_key::right_alt;
 constexpr std::uint32_t ctrl_bits = control_key::left_ctrl | control_key::right_ctrl;
@@ -140,6 +143,23 @@ void show_bar_for_modifiers(BarChoice bar) {
   draw_bar(bar.record, variant_of_held_modifier());
 }
 
+// The keys a held key's auto-repeat piles up on: the cursor keys, PgUp and PgDn, and their
+// Ctrl forms.
+constexpr std::array<std::uint16_t, 12> repeating_keys = {key::up,        key::down,       key::left,
+                                                          key::right,     key::pgup,       key::pgdn,
+                                                          key::ctrl_up,   key::ctrl_down,  key::ctrl_left,
+                                                          key::ctrl_right, key::ctrl_pgup, key::ctrl_pgdn};
+
+// Drops the copies of the navigation key just read that wait right behind it. Every other key
+// waiting (characters, Enter, Esc, function keys, a paste) is kept and handled in order.
+void drop_auto_repeat() {
+  if (!repeating_navigation) return;
+  ConsoleBackend& backend = console_backend();
+  for (auto next = backend.peek_event(); next && *next == *repeating_navigation; next = backend.peek_event()) {
+    backend.read_event();
+  }
+}
+
 bool is_list_navigation(std::uint16_t code) {
   return code == key::home || code == key::up || code == key::pgup || code == key::end ||
          code == key::down || code == key::pgdn;
@@ -163,6 +183,8 @@ std::uint16_t read_raw_key() {
     if ((modifier_state & alt_gr) == alt_gr) modifier_state &= ~alt_gr;
     code = translate(event);
     if (shift_held() && is_shift_navigation(code)) nav_record.push(code);
+    repeating_navigation.reset();
+    if (std::ranges::find(repeating_keys, code) != repeating_keys.end()) repeating_navigation = event;
   }
   if (code != 0 && !key::is_extended(code) && console_hooks.map_input_character)
     code = console_hooks.map_input_character(static_cast<std::uint8_t>(code));
@@ -170,8 +192,7 @@ std::uint16_t read_raw_key() {
 }
 
 std::uint16_t read_key(BarChoice bar) {
-  ConsoleBackend& backend = console_backend();
-  if (is_on(settings.discard_type_ahead) && backend.event_waiting()) backend.discard_events();
+  if (is_on(settings.discard_type_ahead)) drop_auto_repeat();
   if (console_hooks.redraw_state_field) console_hooks.redraw_state_field();
   flush_screen();
   for (;;) {
@@ -253,6 +274,7 @@ void reset_keyboard() {
   pending_keys.count = 0;
   nav_record.count = 0;
   calculator_depth = 0;
+  repeating_navigation.reset();
 }
 
 }  // namespace vorn

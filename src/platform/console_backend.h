@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -86,8 +87,8 @@ class ConsoleBackend {
   virtual KeyEvent read_event() = 0;
   // True when a key event is waiting, without waiting for one.
   virtual bool event_waiting() = 0;
-  // Drops every waiting key event.
-  virtual void discard_events() = 0;
+  // The next waiting key event, left waiting; nothing when none is waiting.
+  virtual std::optional<KeyEvent> peek_event() = 0;
   // True once after the console changed its size.
   virtual bool take_resize() = 0;
 };

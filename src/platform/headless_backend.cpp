@@ -96,8 +96,10 @@ KeyEvent HeadlessBackend::read_event() {
 
 bool HeadlessBackend::event_waiting() { return type_ahead_ && !queue_.empty(); }
 
-void HeadlessBackend::discard_events() {
-  if (type_ahead_) queue_.clear();
+std::optional<KeyEvent> HeadlessBackend::peek_event() {
+  if (!type_ahead_ || queue_.empty()) return std::nullopt;
+  if (const auto* event = std::get_if<KeyEvent>(&queue_.front())) return *event;
+  return std::nullopt;
 }
 
 bool HeadlessBackend::take_resize() {

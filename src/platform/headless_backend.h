@@ -25,7 +25,7 @@ class HeadlessBackend final : public ConsoleBackend {
   void queue_script(std::span<const KeyScriptStep> steps);
   // Changes the console size at once and reports the change.
   void request_resize(ConsoleSize size);
-  // When set, queued events count as typed ahead (event_waiting, discard_events see them).
+  // When set, queued events count as typed ahead (event_waiting, peek_event see them).
   void set_type_ahead(bool on) { type_ahead_ = on; }
   // When cleared, the backend reports redirected input or output.
   void set_console(bool on) { console_ = on; }
@@ -63,7 +63,7 @@ class HeadlessBackend final : public ConsoleBackend {
   void beep() override { ++beeps_; }
   KeyEvent read_event() override;
   bool event_waiting() override;
-  void discard_events() override;
+  std::optional<KeyEvent> peek_event() override;
   bool take_resize() override;
 
  private:

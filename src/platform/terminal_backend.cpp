@@ -310,7 +310,8 @@ KeyEvent TerminalBackend::read_event() {
   }
 }
 
-bool TerminalBackend::event_waiting() {
+// Takes in what the terminal has sent, without waiting (but for the rest of an Esc delay).
+void TerminalBackend::take_waiting_input() {
   handle_signals();
   if (events_.empty() && !input_ended_) {
     read_input(0);
@@ -318,17 +319,17 @@ bool TerminalBackend::event_waiting() {
     if (decoder_.holding() && events_.empty()) read_input(milliseconds_until(held_since_ + esc_delay));
     handle_timers();
   }
+}
+
+bool TerminalBackend::event_waiting() {
+  take_waiting_input();
   return std::any_of(events_.begin(), events_.end(), [](const KeyEvent& event) { return !is_pasted(event); });
 }
 
-void TerminalBackend::discard_events() {
-  for (int reads = 0; reads < 16 && !input_ended_ && read_input(0); ++reads) {
-  }
-  decoder_.timeout(decoded_);
-  decoded_.clear();
-  events_.erase(std::remove_if(events_.begin(), events_.end(),
-                               [](const KeyEvent& event) { return !(event == no_key_event) && !is_pasted(event); }),
-                events_.end());
+std::optional<KeyEvent> TerminalBackend::peek_event() {
+  take_waiting_input();
+  if (events_.empty()) return std::nullopt;
+  return events_.front();
 }
 
 bool TerminalBackend::take_resize() {

@@ -37,7 +37,7 @@ class TerminalBackend final : public ConsoleBackend {
 
   KeyEvent read_event() override;
   bool event_waiting() override;
-  void discard_events() override;
+  std::optional<KeyEvent> peek_event() override;
   bool take_resize() override;
 
   // Bytes written so far (the benchmark's measure).
@@ -53,6 +53,7 @@ class TerminalBackend final : public ConsoleBackend {
   void detect_keyboard_protocol();
   void wait_for_reply(std::chrono::milliseconds limit);
   void handle_signals();
+  void take_waiting_input();
   void resume_after_suspend();
   // Reads what the terminal sent, waiting at most `timeout_ms` (negative: without limit).
   // False when nothing came in time.

@@ -18,7 +18,7 @@ struct Settings {
   std::uint8_t horizontal_jump = 20;    // columns the Text view scrolls sideways per step
   char line_feed = 'A';                 // 'A' detect, else the line-feed number
   char automatic_decode_width = 'Y';    // the instruction width of a new file follows its region
-  char discard_type_ahead = 'Y';        // waiting keystrokes are dropped before each key read
+  char discard_type_ahead = 'Y';        // a held navigation key's waiting auto-repeat is dropped
   char address_display = 'L';           // 'L': a new file shows image addresses
   std::uint8_t default_table = 0;       // translation table index of a new file
   char browser_reverse_order = 'N';     // the file browser starts sorting backwards

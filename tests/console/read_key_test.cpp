@@ -131,10 +131,33 @@ TEST_F(ReadKey, ViewKeysClearTheUntouchedFlagButEnterAndF4) {
   EXPECT_FALSE(program.view_untouched);
 }
 
-TEST_F(ReadKey, DiscardsTypeAheadBeforeReading) {
-  console.backend.set_type_ahead(true);
-  console.keys("a b");
-  EXPECT_THROW(read_key(&bar), InputExhausted);
+// Only the auto-repeat of a held navigation key waiting behind it is dropped; every other key
+// typed ahead is read in order.
+TEST(TypeAhead, KeysAreKeptButARunOfTheSameNavigationKey) {
+  struct Case {
+    const char* keys;
+    std::vector<std::uint16_t> read;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a b Enter Esc", {'a', 'b', key::enter, key::esc}},
+           {"F5 1 a 2 b Enter", {key::f5, '1', 'a', '2', 'b', key::enter}},
+           {"Down Down Down Down", {key::down}},
+           {"Down Down x Down Down", {key::down, 'x', key::down}},
+           {"Down Up Up PgDn PgDn", {key::down, key::up, key::pgdn}},
+           {"+Ctrl Left Left Left PgUp -Ctrl Left", {key::ctrl_left, key::ctrl_pgup, key::left}},
+           {"Home Home End End", {key::home, key::home, key::end, key::end}},
+           {"x x x", {'x', 'x', 'x'}},
+       }) {
+    HeadlessConsole typed;
+    typed.backend.set_type_ahead(true);
+    typed.keys(c.keys);
+    std::vector<std::uint16_t> read;
+    try {
+      for (;;) read.push_back(read_key(default_bar_only));
+    } catch (const InputExhausted&) {
+    }
+    EXPECT_EQ(read, c.read) << c.keys;
+  }
 }
 
 TEST_F(ReadKey, InputMapReplacesCharactersOnly) {

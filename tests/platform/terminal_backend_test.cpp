@@ -184,9 +184,10 @@ TEST(TerminalBackend, KeysAndTheEscDelay) {
   terminal.type("\x1b");
   EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x1B, 0x01, 0x1B, num}));
   terminal.type("abc");
-  EXPECT_TRUE(backend.event_waiting());
-  backend.discard_events();
-  EXPECT_FALSE(backend.event_waiting());
+  EXPECT_TRUE(terminal.wait_for_output([&](const std::string&) { return backend.event_waiting(); }));
+  // A look at the next key leaves it waiting.
+  EXPECT_EQ(backend.peek_event(), (KeyEvent{true, 'A', 0x1E, 'a', num}));
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 'A', 0x1E, 'a', num}));
 }
 
 TEST(TerminalBackend, ModifiedKeyIsFollowedByItsModifierRelease) {

@@ -59,9 +59,11 @@ struct HeadlessRun {
 };
 
 // Runs the viewer with `args` (without the program name) and the key script `keys`.
+// With `typed_ahead`, the keys count as typed before the program asked for them.
 inline HeadlessRun run_headless(const std::vector<std::string>& args, std::string_view keys,
-                                ConsoleSize size = {80, 25}) {
+                                ConsoleSize size = {80, 25}, bool typed_ahead = false) {
   HeadlessBackend backend(size);
+  backend.set_type_ahead(typed_ahead);
   queue_keys(backend, keys);
   std::vector<std::string> words = {"vorn"};
   words.insert(words.end(), args.begin(), args.end());

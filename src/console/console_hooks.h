@@ -28,6 +28,8 @@ struct ConsoleHooks {
   // Moves the position of a list window that has items by a navigation key (Home, Up, PgUp,
   // End, Down, PgDn).
   void (*move_list)(ListRecord& list, std::uint16_t key) = nullptr;
+  // F10 quits: the times of a written file are left as they are.
+  void (*keep_file_times)() = nullptr;
 };
 
 extern ConsoleHooks console_hooks;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/console_hooks.h"
 #include "console/error_beep.h"
 #include "console/key_codes.h"
 #include "console/keyboard.h"
@@ -23,6 +24,10 @@ int view_width = 79;
 namespace {
 
 constexpr std::uint8_t name_cut_mark = 0x10;
+constexpr std::uint16_t escape_virtual_key = 0x1B;
+constexpr std::uint16_t f10_virtual_key = 0x79;
+constexpr std::uint32_t modifier_keys = control_key::left_alt | control_key::right_alt | control_key::left_ctrl |
+                                        control_key::right_ctrl | control_key::shift;
 constexpr std::string_view title_prefix = "Vorn: ";
 
 struct CursorState {
@@ -147,10 +152,16 @@ void follow_console_resize() {
              screen_cols);
     flush_screen();
     const KeyEvent event = backend.read_event();
-    // Ctrl-C still ends the program while it waits for a usable size.
+    // Ctrl-C, Esc and F10 still end the program while it waits for a usable size.
+    const std::uint32_t modifiers = event.control_state & modifier_keys;
     if (event.key_down && event.character == key::ctrl_c &&
         (event.control_state & (control_key::left_ctrl | control_key::right_ctrl)))
       exit_program("Ctrl-Break pressed");
+    if (event.key_down && modifiers == 0 && event.virtual_key == escape_virtual_key) exit_program();
+    if (event.key_down && modifiers == 0 && event.virtual_key == f10_virtual_key) {
+      if (console_hooks.keep_file_times) console_hooks.keep_file_times();
+      exit_program();
+    }
     if (backend.take_resize()) message = adopt_console_size();
   }
   restart_file();

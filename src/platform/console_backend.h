@@ -62,6 +62,12 @@ struct ConsoleSize {
 // and the program waits for a key, the terminal backend when the terminal is gone.
 struct InputExhausted {};
 
+// Thrown by a backend when the program is asked to end (SIGTERM, SIGHUP): it ends at once from
+// whatever it is doing, closing the file as quitting does.
+struct EndRequested {
+  int signal_number = 0;
+};
+
 class ConsoleBackend {
  public:
   virtual ~ConsoleBackend() = default;

@@ -37,9 +37,8 @@ constexpr int output_stall_ms = 2000;
 constexpr KeyEvent no_key_event{true, 0xFF, 0, 0, 0};
 
 bool is_pasted(const KeyEvent& event) { return (event.control_state & control_key::pasted) != 0; }
-// SIGINT stands for Ctrl-C / Ctrl-Break; SIGTERM and SIGHUP for closing the console.
+// SIGINT stands for Ctrl-C / Ctrl-Break.
 constexpr KeyEvent interrupt_event{true, 0x43, 0x45, 0x03, control_key::left_ctrl};
-constexpr KeyEvent close_event{true, 0x1B, 0x01, 0x1B, 0};
 
 bool term_is_linux() {
   const char* term = std::getenv("TERM");
@@ -94,7 +93,7 @@ void TerminalBackend::start() {
   events_.clear();
   kitty_pushed_ = other_keys_set_ = bare_modifiers_ = input_ended_ = false;
   fallback_modifiers_ = 0;
-  terminations_seen_ = 0;
+  title_.clear();
   install_terminal_signals(input_fd_, output_fd_, has_saved_ ? &saved_ : nullptr);
   open_writer();
   started_ = true;
@@ -131,11 +130,14 @@ void TerminalBackend::close_writer() {
   writer_fd_ = -1;
 }
 
+void TerminalBackend::apply_raw_mode() {
+  if (!has_saved_) return;
+  const termios raw = raw_mode(saved_);
+  tcsetattr(input_fd_, TCSANOW, &raw);
+}
+
 void TerminalBackend::enter_modes() {
-  if (has_saved_) {
-    const termios raw = raw_mode(saved_);
-    tcsetattr(input_fd_, TCSANOW, &raw);
-  }
+  apply_raw_mode();
   std::string enter = "\x1b[?1049h\x1b[22;0t\x1b[?7l\x1b[?25l";
   // The Linux console has no application keypad worth having: its keypad operators would
   // come as SS3 R/Q/S, the same as F3, F2 and F4.
@@ -193,26 +195,34 @@ void TerminalBackend::wait_for_reply(milliseconds limit) {
 void TerminalBackend::handle_signals() {
   if (terminal_signal_fd() < 0) return;
   const SignalReport report = take_signal_report();
-  if (report.continued) resume_after_suspend();
+  if (report.termination != 0) throw EndRequested{report.termination};
+  if (report.resumed) {
+    resume_after_suspend();
+  } else if (report.continued) {
+    // Continued without our suspend (a stray SIGCONT, or after SIGSTOP): the modes are still
+    // set, but the shell may have put the tty back to its own mode meanwhile.
+    apply_raw_mode();
+    repaint_later();
+  }
   if (report.resized) {
     size();
-    renderer_.invalidate();
-    resized_ = true;
-    events_.push_front(no_key_event);
+    repaint_later();
   }
   if (report.interrupted) events_.push_back(interrupt_event);
-  for (; terminations_seen_ < report.terminations; ++terminations_seen_) {
-    if (terminations_seen_ >= 1) input_ended_ = true;
-    else events_.push_back(close_event);
-  }
+}
+
+// Forgets what the terminal shows and has the console layer draw everything again.
+void TerminalBackend::repaint_later() {
+  renderer_.invalidate();
+  resized_ = true;
+  if (events_.empty() || !(events_.front() == no_key_event)) events_.push_front(no_key_event);
 }
 
 void TerminalBackend::resume_after_suspend() {
   enter_modes();
+  if (!title_.empty()) write_title();
   size();
-  renderer_.invalidate();
-  resized_ = true;
-  events_.push_front(no_key_event);
+  repaint_later();
 }
 
 bool TerminalBackend::read_input(int timeout_ms) {
@@ -288,7 +298,9 @@ int TerminalBackend::wait_limit_ms() const {
 }
 
 void TerminalBackend::note_delivered(const KeyEvent& event) {
-  if (bare_modifiers_ || linux_modifier_poll_ || !event.key_down) return;
+  // The event that stands for a resize is no key: the modifiers of the key before it are still
+  // to be released.
+  if (bare_modifiers_ || linux_modifier_poll_ || !event.key_down || event == no_key_event) return;
   const bool modifier_key = event.virtual_key >= 0x10 && event.virtual_key <= 0x12;
   const std::uint32_t modifiers = event.control_state & modifier_bits;
   fallback_modifiers_ = !modifier_key && modifiers != 0 ? event.control_state & ~control_key::enhanced : 0;
@@ -353,11 +365,16 @@ void TerminalBackend::set_cursor(int row, int column, bool visible, bool large) 
 }
 
 void TerminalBackend::set_title(std::string_view text) {
+  title_ = text;
+  write_title();
+}
+
+void TerminalBackend::write_title() {
   // The Linux console has no title and would show the text.
   if (linux_console_) return;
   // File names may hold ESC, BEL or C1 controls, which would end or break the sequence: they
   // come as U+FFFD.
-  std::string title = "\x1b]2;" + visible_utf8(text);
+  std::string title = "\x1b]2;" + visible_utf8(title_);
   title += '\x07';
   write_out(title);
 }

@@ -55,6 +55,9 @@ class TerminalBackend final : public ConsoleBackend {
   void handle_signals();
   void take_waiting_input();
   void resume_after_suspend();
+  void apply_raw_mode();
+  void repaint_later();
+  void write_title();
   // Reads what the terminal sent, waiting at most `timeout_ms` (negative: without limit).
   // False when nothing came in time.
   bool read_input(int timeout_ms);
@@ -81,7 +84,6 @@ class TerminalBackend final : public ConsoleBackend {
   bool bare_modifiers_ = false;
   bool linux_modifier_poll_ = false;
   std::uint32_t linux_modifiers_ = 0;
-  int terminations_seen_ = 0;
   bool input_ended_ = false;
   bool resized_ = false;
   ConsoleSize visible_{80, 25};
@@ -99,6 +101,8 @@ class TerminalBackend final : public ConsoleBackend {
   TerminalRenderer renderer_;
   TerminalCursor cursor_;
   std::string out_;
+  // The title last set, sent again when the program comes back from a suspend.
+  std::string title_;
   std::size_t bytes_written_ = 0;
 };
 

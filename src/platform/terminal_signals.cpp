@@ -14,7 +14,12 @@
 namespace vorn {
 namespace {
 
-constexpr std::array<int, 5> fatal_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Faults, and every other signal whose default action ends the process (the real-time
+// signals too, added at install): the terminal is given back before the default action runs.
+constexpr std::array<int, 19> ending_signals = {SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,
+                                                SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                                                SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS,
+                                                SIGTRAP,   SIGIO,   SIGSTKFLT, SIGPWR};
 constexpr std::array<int, 6> noted_signals = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
 
 // Everything the handlers touch: fixed storage and lock-free atomics only.
@@ -29,9 +34,12 @@ struct SignalState {
   std::array<int, 2> wake_pipe = {-1, -1};
   std::atomic<int> resized{0};
   std::atomic<int> interrupted{0};
-  std::atomic<int> terminations{0};
+  std::atomic<int> termination{0};
   std::atomic<int> continued{0};
-  std::array<struct sigaction, fatal_signals.size() + noted_signals.size()> previous{};
+  std::atomic<int> suspended{0};
+  // The handlers found at install, by signal number.
+  std::array<struct sigaction, NSIG> previous{};
+  std::array<bool, NSIG> replaced{};
   bool installed = false;
 };
 
@@ -50,13 +58,16 @@ void set_handler(int signal_number, void (*handler)(int), int flags, struct siga
   sigaction(signal_number, &action, previous);
 }
 
-void on_fatal(int signal_number) {
+// The handler is reset to the default action on entry: the signal raised again ends the
+// process once the handler returns.
+void on_ending(int signal_number) {
   emergency_terminal_restore();
   raise(signal_number);
 }
 
 void on_suspend(int) {
   const int saved_errno = errno;
+  state.suspended = 1;
   emergency_terminal_restore();
   // Stop with the default action once this handler returns; SIGCONT installs it again.
   set_handler(SIGTSTP, SIG_DFL, 0, nullptr);
@@ -69,7 +80,14 @@ void on_noted(int signal_number) {
   switch (signal_number) {
     case SIGWINCH: state.resized = 1; break;
     case SIGINT: state.interrupted = 1; break;
-    case SIGTERM: case SIGHUP: ++state.terminations; break;
+    case SIGTERM: case SIGHUP:
+      // The first asks the program to end; a second one, should the program not have ended
+      // by then, ends it at once.
+      if (state.termination.exchange(signal_number) != 0) {
+        set_handler(signal_number, SIG_DFL, 0, nullptr);
+        on_ending(signal_number);
+      }
+      break;
     case SIGCONT:
       set_handler(SIGTSTP, on_suspend, SA_RESTART, nullptr);
       state.continued = 1;
@@ -107,13 +125,17 @@ void install_terminal_signals(int input_fd, int output_fd, const termios* saved)
     return true;
   }();
   (void)hooks_registered;
-  std::size_t slot = 0;
-  for (const int signal_number : fatal_signals) {
-    set_handler(signal_number, on_fatal, SA_RESETHAND, &state.previous[slot++]);
+  const auto replace = [](int signal_number, void (*handler)(int), int flags) {
+    const auto index = static_cast<std::size_t>(signal_number);
+    set_handler(signal_number, handler, flags, &state.previous[index]);
+    state.replaced[index] = true;
+  };
+  for (const int signal_number : ending_signals) replace(signal_number, on_ending, SA_RESETHAND);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    replace(signal_number, on_ending, SA_RESETHAND);
   }
   for (const int signal_number : noted_signals) {
-    set_handler(signal_number, signal_number == SIGTSTP ? on_suspend : on_noted, SA_RESTART,
-                &state.previous[slot++]);
+    replace(signal_number, signal_number == SIGTSTP ? on_suspend : on_noted, SA_RESTART);
   }
   state.installed = true;
 }
@@ -129,14 +151,17 @@ void set_terminal_active(bool active) { state.active = active; }
 
 void remove_terminal_signals() {
   if (!state.installed) return;
-  std::size_t slot = 0;
-  for (const int signal_number : fatal_signals) sigaction(signal_number, &state.previous[slot++], nullptr);
-  for (const int signal_number : noted_signals) sigaction(signal_number, &state.previous[slot++], nullptr);
+  for (std::size_t signal_number = 1; signal_number < state.replaced.size(); ++signal_number) {
+    if (!state.replaced[signal_number]) continue;
+    sigaction(static_cast<int>(signal_number), &state.previous[signal_number], nullptr);
+    state.replaced[signal_number] = false;
+  }
   state.installed = false;
   state.resized = 0;
   state.interrupted = 0;
-  state.terminations = 0;
+  state.termination = 0;
   state.continued = 0;
+  state.suspended = 0;
 }
 
 int terminal_signal_fd() { return state.installed ? state.wake_pipe[0] : -1; }
@@ -148,8 +173,9 @@ SignalReport take_signal_report() {
   SignalReport report;
   report.resized = state.resized.exchange(0) != 0;
   report.interrupted = state.interrupted.exchange(0) != 0;
-  report.terminations = state.terminations.load();
+  report.termination = state.termination.load();
   report.continued = state.continued.exchange(0) != 0;
+  report.resumed = report.continued && state.suspended.exchange(0) != 0;
   return report;
 }
 

@@ -1,7 +1,8 @@
 // The signals that matter while the terminal is in our modes. Handlers only note what
 // happened and wake the input wait through a pipe; the exceptions are the ways the
-// program stops running (a fatal signal, a suspend, exit, std::terminate), which put the
-// terminal back at once with bytes prepared beforehand.
+// program stops running (a fault, any signal whose default action ends the process, a second
+// SIGTERM or SIGHUP, a suspend, exit, std::terminate), which put the terminal back at once
+// with bytes prepared beforehand.
 #pragma once
 
 #include <termios.h>
@@ -13,8 +14,9 @@ namespace vorn {
 struct SignalReport {
   bool resized = false;      // SIGWINCH
   bool interrupted = false;  // SIGINT
-  int terminations = 0;      // SIGTERM and SIGHUP
-  bool continued = false;    // SIGCONT after a suspend
+  int termination = 0;       // the first SIGTERM or SIGHUP, kept until the handlers go
+  bool continued = false;    // SIGCONT
+  bool resumed = false;      // SIGCONT after our own suspend, which gave the terminal back
 };
 
 // Installs the handlers; `saved` is the terminal mode to put back on `input_fd`.

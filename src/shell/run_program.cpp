@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/console_hooks.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "shell/command_line.h"
@@ -111,6 +112,7 @@ bool pick_file_in_browser(std::string& name) { return browse(file_context.handle
 // Each layer hands the layers below it the calls they make upwards.
 void install_hooks() {
   install_ui_hooks();
+  console_hooks.keep_file_times = [] { file_context.keep_file_time = true; };
   status_hooks.offset_text = cursor_offset_text;
   status_hooks.open_file = facts_of_open_file;
   status_hooks.hex64_text = hex64_text;
@@ -164,6 +166,7 @@ void shut_down() {
   try {
     close_file();
   } catch (const InputExhausted&) {
+  } catch (const EndRequested&) {
   } catch (const ProgramExit&) {
   } catch (const RestartJump&) {
   }
@@ -218,6 +221,9 @@ RunResult run_program(int argc, char** argv, ConsoleBackend& backend) {
   } catch (const InputExhausted&) {
     shut_down();
     return RunResult{false, {}};
+  } catch (const EndRequested& end) {
+    shut_down();
+    return RunResult{true, {}, end.signal_number};
   }
 }
 

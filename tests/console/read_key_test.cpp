@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "console/error_beep.h"
@@ -198,6 +199,30 @@ TEST(ConsoleResize, UnusableSizeShowsTheMessageAndWaits) {
   console.keys("Resize:70x22");
   EXPECT_THROW(read_raw_key(), InputExhausted);
   EXPECT_EQ(console.row(11), std::string(18, ' ') + "Unsupported videomode 70x22 (5920)");
+}
+
+// While the size is unusable, the keys that quit still quit: Esc, F10 (which leaves the file
+// times alone) and Ctrl-C; other keys wait.
+TEST(ConsoleResize, QuitKeysEndTheWaitForAUsableSize) {
+  struct Case {
+    const char* keys;
+    bool keeps_times;
+    const char* message;
+  };
+  for (const Case& c : {Case{"Esc", false, ""}, Case{"F10", true, ""}, Case{"Ctrl-C", false, "Ctrl-Break pressed"}}) {
+    HeadlessConsole console;
+    static bool times_kept;
+    times_kept = false;
+    console_hooks.keep_file_times = [] { times_kept = true; };
+    console.keys(std::string("Resize:60x20 x Alt-F10 ") + c.keys);
+    try {
+      read_raw_key();
+      ADD_FAILURE() << c.keys << " did not quit";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.message, c.message) << c.keys;
+    }
+    EXPECT_EQ(times_kept, c.keeps_times) << c.keys;
+  }
 }
 
 }  // namespace

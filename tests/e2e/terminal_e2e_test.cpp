@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +215,46 @@ TEST_F(TerminalEndToEnd, BrowserListsMovesAndOpensAFile) {
   EXPECT_TRUE(pane.wait_for_text("evil content")) << pane.screen();
   EXPECT_EQ(pane.display("#{pane_title}"), "Vorn: " + evil_shown);
   pane.keys("Escape");
+}
+
+// A viewer pane whose shell knows the viewer's process id and tells how it ended.
+class SignalledPane : public TmuxPane {
+ public:
+  SignalledPane()
+      : TmuxPane("cd " + quoted(ViewerPane::files().string()) + " && sh -c 'echo $$ > viewer.pid; exec " +
+                 quoted(binary("vorn")) + " " + ViewerPane::file_name + "'; echo viewer-ended $?; sleep 60") {}
+  void signal(int signal_number) const {
+    std::ifstream pid_file(ViewerPane::files() / "viewer.pid");
+    pid_t pid = 0;
+    pid_file >> pid;
+    ASSERT_GT(pid, 0);
+    kill(pid, signal_number);
+  }
+};
+
+// SIGTERM and SIGHUP end the viewer at once from any screen, a dialog or the unusable-size
+// message included, with the terminal given back; it then ends as that signal.
+TEST_F(TerminalEndToEnd, TerminationSignalsEndFromAnyScreen) {
+  struct Case {
+    const char* screen;
+    int signal_number;
+  };
+  for (const Case& c : {Case{"dialog", SIGTERM}, Case{"dialog", SIGHUP}, Case{"videomode", SIGTERM}}) {
+    const SignalledPane pane;
+    ASSERT_TRUE(pane.wait_for_text(std::string(ViewerPane::file_name))) << pane.screen();
+    if (std::string_view(c.screen) == "dialog") {
+      pane.keys("F5");
+      ASSERT_TRUE(pane.wait_for_text("Goto")) << pane.screen();
+      pane.keys("-l 12");
+    } else {
+      pane.tmux("resize-window -t t -x 70 -y 25");
+      ASSERT_TRUE(pane.wait_for_text("Unsupported videomode")) << pane.screen();
+    }
+    pane.signal(c.signal_number);
+    EXPECT_TRUE(pane.wait_for_text("viewer-ended " + std::to_string(128 + c.signal_number)))
+        << c.screen << " " << c.signal_number << "\n" << pane.screen();
+    EXPECT_EQ(pane.display("#{alternate_on}"), "0");
+  }
 }
 
 // Text pasted into an input line arrives whole: a paste is not taken for keys typed ahead.

@@ -211,10 +211,47 @@ TEST(TerminalBackend, SignalsBecomeEvents) {
   EXPECT_EQ(backend.size().columns, 120);
   raise(SIGINT);
   EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x43, 0x45, 0x03, control_key::left_ctrl}));
-  raise(SIGTERM);
-  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x1B, 0x01, 0x1B, 0}));
-  raise(SIGHUP);
-  EXPECT_THROW(backend.read_event(), InputExhausted);
+}
+
+// SIGTERM and SIGHUP end the program from wherever it reads, with keys still waiting or not,
+// and every read after that ends it again (a message on the way out does not wait for a key).
+TEST(TerminalBackend, TerminationSignalsEndEveryRead) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    FakeTerminal terminal(Replies::device_attributes);
+    TerminalBackend backend(terminal.fd(), terminal.fd());
+    backend.start();
+    terminal.type("abc");
+    ASSERT_TRUE(terminal.wait_for_output([&](const std::string&) { return backend.event_waiting(); }));
+    raise(signal_number);
+    for (int read = 0; read < 3; ++read) {
+      try {
+        backend.read_event();
+        ADD_FAILURE() << "a key was read after signal " << signal_number;
+      } catch (const EndRequested& end) {
+        EXPECT_EQ(end.signal_number, signal_number);
+      }
+    }
+    EXPECT_THROW(backend.event_waiting(), EndRequested);
+    backend.stop();
+  }
+}
+
+// After a key with Alt the bar shows the Alt layer until the modifier counts as released; a
+// resize in between must not lose that release.
+TEST(TerminalBackend, ResizeKeepsTheModifierRelease) {
+  FakeTerminal terminal(Replies::device_attributes);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  terminal.type("\x1b" "1");
+  EXPECT_EQ(backend.read_event().control_state & control_key::left_alt, control_key::left_alt);
+  raise(SIGWINCH);
+  EXPECT_EQ(backend.read_event().virtual_key, 0xFF);
+  bool released = false;
+  for (int tries = 0; tries < 300 && !released; ++tries) {
+    if (backend.event_waiting()) released = backend.read_event() == (KeyEvent{false, 0x12, 0x38, 0, num});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(released);
 }
 
 TEST(TerminalBackend, HangUpEndsTheInput) {
@@ -288,11 +325,8 @@ bool wait_for_child(pid_t child, bool stopped, int& status) {
   return false;
 }
 
-// Suspending gives the terminal back; continuing takes it again.
-TEST(TerminalBackend, SuspendAndContinue) {
-  FakeTerminal terminal(Replies::none);
-  termios cooked{};
-  tcgetattr(terminal.fd(), &cooked);
+// A child process running the backend on the terminal until its input ends.
+pid_t start_child(FakeTerminal& terminal) {
   const pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
@@ -303,15 +337,67 @@ TEST(TerminalBackend, SuspendAndContinue) {
     try {
       for (;;) backend.read_event();
     } catch (const InputExhausted&) {
+    } catch (const EndRequested&) {
     }
     backend.stop();
     _exit(0);
   }
-  const auto count = [](const std::string& text, std::string_view what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  };
+  return child;
+}
+
+int occurrences(const std::string& text, std::string_view what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Every signal whose default action ends the process gives the terminal back first, then ends
+// it as that signal.
+TEST(TerminalBackend, EndingSignalsRestoreTheTerminal) {
+  for (const int signal_number : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN + 2}) {
+    FakeTerminal terminal(Replies::none);
+    termios cooked{};
+    tcgetattr(terminal.fd(), &cooked);
+    const pid_t child = start_child(terminal);
+    EXPECT_TRUE(terminal.wait_for_output([](const std::string& out) { return out.find("\x1b[>4;2m") != std::string::npos; }));
+    kill(child, signal_number);
+    int status = 0;
+    ASSERT_TRUE(wait_for_child(child, false, status)) << signal_number;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+    const std::string all = terminal.output();
+    EXPECT_GT(all.rfind("\x1b[?1049l"), all.find("\x1b[?1049h")) << signal_number;
+    EXPECT_NE(all.find("\x1b[>4m\x1b[?2004l\x1b>"), std::string::npos) << signal_number;
+    termios mode{};
+    tcgetattr(terminal.fd(), &mode);
+    EXPECT_EQ(mode.c_lflag, cooked.c_lflag) << signal_number;
+  }
+}
+
+// A SIGCONT without a suspend before it sets up nothing twice: the title pushed at start is
+// popped once at the end, and nothing more.
+TEST(TerminalBackend, StraySigcontPushesNothingAgain) {
+  FakeTerminal terminal(Replies::none);
+  const pid_t child = start_child(terminal);
+  EXPECT_TRUE(terminal.wait_for_output([](const std::string& out) { return out.find("\x1b[>4;2m") != std::string::npos; }));
+  kill(child, SIGCONT);
+  kill(child, SIGCONT);
+  terminal.type("x");
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(wait_for_child(child, false, status));
+  const std::string all = terminal.output();
+  EXPECT_EQ(occurrences(all, "\x1b[22;0t"), 1);
+  EXPECT_EQ(occurrences(all, "\x1b[?1049h"), 1);
+  EXPECT_EQ(occurrences(all, "\x1b[23;0t"), 1);
+}
+
+// Suspending gives the terminal back; continuing takes it again.
+TEST(TerminalBackend, SuspendAndContinue) {
+  FakeTerminal terminal(Replies::none);
+  termios cooked{};
+  tcgetattr(terminal.fd(), &cooked);
+  const pid_t child = start_child(terminal);
+  const auto count = occurrences;
   int status = 0;
   EXPECT_TRUE(terminal.wait_for_output([](const std::string& out) { return out.find("\x1b[>4;2m") != std::string::npos; }));
   kill(child, SIGTSTP);

@@ -1,0 +1,164 @@
+#include "matching/pattern_search.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vorn {
+
+namespace {
+
+bool aligned(const PreparedSearch& prepared, std::uint64_t offset) {
+  return prepared.unit < 2 || (offset & 1U) == (prepared.parity & 1U);
+}
+
+bool whole_pattern_at(const PreparedSearch& prepared, std::span<const std::uint8_t> buffer, std::size_t start) {
+  const SearchPattern& pattern = prepared.folded;
+  for (std::size_t i = 0; i < pattern.length; ++i) {
+    if (!pattern.wildcard[i] && prepared.compare[buffer[start + i]] != pattern.bytes[i]) return false;
+  }
+  return true;
+}
+
+bool is_match(const PreparedSearch& prepared, std::span<const std::uint8_t> buffer, std::uint64_t base,
+              std::size_t start) {
+  return aligned(prepared, base + start) && (!prepared.has_wildcards_or_more() || whole_pattern_at(prepared, buffer, start));
+}
+
+// The last position in [lowest, highest] where the solid run matches, scanning downward.
+std::optional<std::size_t> last_run_match(const PreparedSearch& prepared, std::span<const std::uint8_t> buffer,
+                                          std::size_t lowest, std::size_t highest) {
+  const std::span<const std::uint8_t> run(prepared.folded.bytes.data() + prepared.run.start, prepared.run.length);
+  std::size_t position = highest;
+  for (;;) {
+    std::size_t i = 0;
+    while (i < run.size() && prepared.compare[buffer[position + i]] == run[i]) ++i;
+    if (i == run.size()) return position;
+    const std::size_t step = prepared.backward_skip[buffer[position]];
+    if (position < lowest + step) return std::nullopt;
+    position -= step;
+  }
+}
+
+}  // namespace
+
+SolidRun longest_solid_run(const SearchPattern& pattern) {
+  SolidRun best;
+  SolidRun current;
+  for (std::size_t i = 0; i < pattern.length; ++i) {
+    if (pattern.wildcard[i]) {
+      current = {i + 1, 0};
+      continue;
+    }
+    ++current.length;
+    if (current.length > best.length) best = current;
+  }
+  return best;
+}
+
+void prepare_search(PreparedSearch& prepared, const SearchPattern& pattern, const CompareTable& compare,
+                    std::uint32_t unit, std::uint32_t parity) {
+  prepared.folded = pattern;
+  prepared.folded.length = std::min(pattern.length, search_byte_limit);
+  for (std::size_t i = 0; i < prepared.folded.length; ++i) prepared.folded.bytes[i] = compare[pattern.bytes[i]];
+  prepared.compare = compare;
+  prepared.unit = unit == 2 ? 2 : 1;
+  prepared.parity = parity & 1U;
+  prepared.run = longest_solid_run(prepared.folded);
+
+  const std::span<const std::uint8_t> run(pattern.bytes.data() + prepared.run.start, prepared.run.length);
+  bm_prepare(prepared.forward_run, run, compare);
+
+  // A candidate start moves back to line the byte under it up with the nearest later
+  // occurrence of that byte in the run; a byte not in the run (after its first) lets the run
+  // move wholly past it.
+  std::array<std::uint8_t, 256> skip_by_compared{};
+  skip_by_compared.fill(static_cast<std::uint8_t>(std::max<std::size_t>(run.size(), 1)));
+  for (std::size_t j = run.size(); j-- > 1;) skip_by_compared[compare[run[j]]] = static_cast<std::uint8_t>(j);
+  for (std::size_t byte = 0; byte < prepared.backward_skip.size(); ++byte) {
+    prepared.backward_skip[byte] = skip_by_compared[compare[byte]];
+  }
+}
+
+std::optional<std::size_t> find_first_in(const PreparedSearch& prepared, std::span<const std::uint8_t> buffer,
+                                         std::uint64_t base, std::size_t from) {
+  const std::size_t length = prepared.folded.length;
+  if (length == 0 || buffer.size() < length) return std::nullopt;
+  const std::size_t last_start = buffer.size() - length;
+  const SolidRun run = prepared.run;
+  for (std::size_t start = from; start <= last_start;) {
+    std::size_t candidate = start;
+    if (run.length != 0) {
+      const auto found = bm_find(prepared.forward_run, buffer.subspan(start + run.start, last_start - start + run.length));
+      if (!found) return std::nullopt;
+      candidate = start + *found;
+    }
+    if (is_match(prepared, buffer, base, candidate)) return candidate;
+    start = candidate + 1;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> find_last_in(const PreparedSearch& prepared, std::span<const std::uint8_t> buffer,
+                                        std::uint64_t base, std::size_t before) {
+  const std::size_t length = prepared.folded.length;
+  if (length == 0 || buffer.size() < length || before == 0) return std::nullopt;
+  const SolidRun run = prepared.run;
+  for (std::size_t top = std::min(before - 1, buffer.size() - length);;) {
+    std::size_t candidate = top;
+    if (run.length != 0) {
+      const auto found = last_run_match(prepared, buffer, run.start, top + run.start);
+      if (!found) return std::nullopt;
+      candidate = *found - run.start;
+    }
+    if (is_match(prepared, buffer, base, candidate)) return candidate;
+    if (candidate == 0) return std::nullopt;
+    top = candidate - 1;
+  }
+}
+
+SearchResult search_forward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t from,
+                            SearchRange range, const SearchProgress& progress) {
+  const std::size_t length = prepared.folded.length;
+  if (length == 0) return {};
+  std::vector<std::uint8_t> chunk(search_chunk_size);
+  for (std::uint64_t position = std::max(from, range.begin); position < range.end && range.end - position >= length;) {
+    if (!progress(position)) return {SearchOutcome::aborted, position};
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), range.end - position));
+    const std::int64_t got = read(position, std::span(chunk.data(), wanted));
+    if (got < 0) return {SearchOutcome::read_error, position};
+    const auto count = static_cast<std::size_t>(got);
+    if (const auto hit = find_first_in(prepared, std::span(chunk.data(), count), position)) {
+      return {SearchOutcome::found, position + *hit};
+    }
+    // A short read means the file ended early (it may have shrunk): nothing lies beyond.
+    if (count < wanted || count < length) return {};
+    position += count - (length - 1);
+  }
+  return {};
+}
+
+SearchResult search_backward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t before,
+                             SearchRange range, const SearchProgress& progress) {
+  const std::size_t length = prepared.folded.length;
+  if (length == 0 || before <= range.begin) return {};
+  std::vector<std::uint8_t> chunk(search_chunk_size);
+  // Matches start before `before`, so none ends past the last start plus the length.
+  for (std::uint64_t top = std::min(range.end, before - 1 + length); top > range.begin && top - range.begin >= length;) {
+    if (!progress(top)) return {SearchOutcome::aborted, top};
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), top - range.begin));
+    const std::uint64_t chunk_start = top - wanted;
+    const std::int64_t got = read(chunk_start, std::span(chunk.data(), wanted));
+    if (got < 0) return {SearchOutcome::read_error, chunk_start};
+    const auto count = static_cast<std::size_t>(got);
+    const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(before - chunk_start, count));
+    if (const auto hit = find_last_in(prepared, std::span(chunk.data(), count), chunk_start, limit)) {
+      return {SearchOutcome::found, chunk_start + *hit};
+    }
+    if (chunk_start == range.begin) return {};
+    // The next chunk overlaps this one by less than a pattern, so every start is looked at once.
+    top = chunk_start + length - 1;
+  }
+  return {};
+}
+
+}  // namespace vorn

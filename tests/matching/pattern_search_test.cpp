@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "matching/case_folding.h"
+#include "matching/pattern_search.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::uint64_t none = ~std::uint64_t{0};
+
+// A pattern written as text where '?' stands for a wildcard byte.
+SearchPattern pattern_of(std::string_view text) {
+  SearchPattern pattern;
+  pattern.length = std::min(text.size(), search_byte_limit);
+  for (std::size_t i = 0; i < pattern.length; ++i) {
+    pattern.wildcard[i] = text[i] == '?';
+    pattern.bytes[i] = pattern.wildcard[i] ? 0 : static_cast<std::uint8_t>(text[i]);
+  }
+  return pattern;
+}
+
+// UTF-16LE text of ASCII characters; '?' gives two wildcard bytes.
+std::string wide(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    out += c;
+    out += c == '?' ? '?' : '\0';
+  }
+  return out;
+}
+
+PreparedSearch prepared_of(std::string_view text, bool fold, std::uint32_t unit = 1, std::uint32_t parity = 0) {
+  PreparedSearch prepared;
+  prepare_search(prepared, pattern_of(text), fold ? case_folding : identity_compare, unit, parity);
+  return prepared;
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+ChunkReader reader_of(const std::vector<std::uint8_t>& file) {
+  return [&file](std::uint64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
+    if (offset >= file.size()) return 0;
+    const auto count = std::min<std::size_t>(out.size(), file.size() - offset);
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
+    return static_cast<std::int64_t>(count);
+  };
+}
+
+const SearchProgress go_on = [](std::uint64_t) { return true; };
+
+std::uint64_t offset_or_none(const SearchResult& result) {
+  return result.outcome == SearchOutcome::found ? result.offset : none;
+}
+
+// Every aligned start, checked byte by byte: what the skip search must agree with.
+bool plain_match(const PreparedSearch& prepared, const std::vector<std::uint8_t>& file, std::uint64_t start) {
+  if (start + prepared.folded.length > file.size()) return false;
+  if (prepared.unit == 2 && (start & 1U) != prepared.parity) return false;
+  for (std::size_t i = 0; i < prepared.folded.length; ++i) {
+    if (!prepared.folded.wildcard[i] && prepared.compare[file[start + i]] != prepared.folded.bytes[i]) return false;
+  }
+  return true;
+}
+
+TEST(PatternSearch, LongestSolidRunIsTheFirstOfEqualRuns) {
+  struct Case {
+    std::string_view pattern;
+    std::size_t start, length;
+  };
+  const Case cases[] = {
+      {"abcd", 0, 4}, {"ab?cd", 0, 2}, {"a?bcd?ef", 2, 3}, {"ab??", 0, 2}, {"a?b", 0, 1}, {"a?bc?de", 2, 2},
+  };
+  for (const Case& c : cases) {
+    const SolidRun run = longest_solid_run(pattern_of(c.pattern));
+    EXPECT_EQ(run.start, c.start) << c.pattern;
+    EXPECT_EQ(run.length, c.length) << c.pattern;
+  }
+}
+
+TEST(PatternSearch, FindsInOneBufferBothWays) {
+  struct Case {
+    std::string pattern;
+    std::string buffer;
+    bool fold;
+    std::uint64_t first, last;  // forward from 0; backward from the end
+    std::uint32_t unit = 1, parity = 0;
+  };
+  const Case cases[] = {
+      {"abc", "xxabcxxabc", false, 2, 7},
+      {"abc", "xxABCxxabc", false, 7, 7},
+      {"abc", "xxABCxxAbC", true, 2, 7},
+      {"ABC", "xxabcxx", false, none, none},
+      {"a?c", "abxaxcazc", false, 3, 6},
+      {"a??", "xxaXYaZ", false, 2, 2},  // an all-wildcard tail fits only where bytes follow
+      {"ab?d?f", "ab_d_fab_d_", false, 0, 0},
+      {"zz", "zzzz", false, 0, 2},
+      {"xyz", "xyxyxyz", false, 4, 4},
+      {"", "abc", false, none, none},
+      {"abc", "ab", false, none, none},
+      // 16-bit text: a match must start on the chosen parity.
+      {wide("ab"), std::string(1, '\0') + wide("ab") + wide("ab"), false, 1, 5, 2, 1},
+      {wide("ab"), std::string(1, '\0') + wide("ab") + wide("ab"), false, none, none, 2, 0},
+      {wide("ab"), wide("xAB") + wide("ab"), true, 2, 6, 2, 0},
+      {wide("a?c"), wide("abcaxc"), false, 0, 6, 2, 0},
+  };
+  for (const Case& c : cases) {
+    const PreparedSearch prepared = prepared_of(c.pattern, c.fold, c.unit, c.parity);
+    const auto buffer = bytes_of(c.buffer);
+    EXPECT_EQ(find_first_in(prepared, buffer, 0).value_or(none), c.first) << c.pattern << " in " << c.buffer;
+    EXPECT_EQ(find_last_in(prepared, buffer, 0, buffer.size()).value_or(none), c.last) << c.pattern << " in " << c.buffer;
+  }
+}
+
+TEST(PatternSearch, StartAndBeforeLimitTheMatches) {
+  const PreparedSearch prepared = prepared_of("ab", false);
+  const auto buffer = bytes_of("ab_ab_ab");
+  EXPECT_EQ(find_first_in(prepared, buffer, 0, 1).value_or(none), 3U);
+  EXPECT_EQ(find_first_in(prepared, buffer, 0, 7).value_or(none), none);
+  EXPECT_EQ(find_last_in(prepared, buffer, 0, 6).value_or(none), 3U);
+  EXPECT_EQ(find_last_in(prepared, buffer, 0, 3).value_or(none), 0U);
+  EXPECT_EQ(find_last_in(prepared, buffer, 0, 0).value_or(none), none);  // backward from offset 0
+}
+
+// Matches placed across every kind of chunk edge: the first and last bytes of the file and
+// the 256 KiB multiples, where one read ends and the next begins.
+TEST(PatternSearch, FindsMatchesAcrossChunkBoundaries) {
+  constexpr std::uint64_t chunk = search_chunk_size;
+  const std::string pattern = "0123456789ABCDEFGHIJ";  // 20 bytes, the longest pattern
+  ASSERT_EQ(pattern.size(), search_pattern_limit);
+  const std::size_t size = 3 * chunk + 100;
+  for (const std::uint64_t at : {std::uint64_t{0}, chunk - 1, chunk - 19, chunk - 20, chunk, 2 * chunk - 10,
+                                 2 * chunk - 19 + 18, std::uint64_t{size - 20}}) {
+    std::vector<std::uint8_t> file(size, '.');
+    std::copy(pattern.begin(), pattern.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    for (const std::string_view text : {std::string_view(pattern), std::string_view("0123456789??????????"),
+                                        std::string_view("01?3456789ABCDEFG?IJ")}) {
+      const PreparedSearch prepared = prepared_of(text, false);
+      const SearchRange whole{0, size};
+      EXPECT_EQ(offset_or_none(search_forward(prepared, reader_of(file), 0, whole, go_on)), at) << at << text;
+      EXPECT_EQ(offset_or_none(search_backward(prepared, reader_of(file), size, whole, go_on)), at) << at << text;
+      EXPECT_EQ(offset_or_none(search_forward(prepared, reader_of(file), at + 1, whole, go_on)), none) << at;
+      EXPECT_EQ(offset_or_none(search_backward(prepared, reader_of(file), at, whole, go_on)), none) << at;
+    }
+  }
+}
+
+// Random files over a small alphabet hold many near-matches: the skip search must find
+// exactly what a byte-by-byte check finds, in both directions, with wildcards, case folding
+// and 16-bit steps, in a range smaller than the file.
+TEST(PatternSearch, AgreesWithAPlainScan) {
+  std::mt19937 random(12345);
+  const std::size_t size = 2 * search_chunk_size + 777;
+  std::vector<std::uint8_t> file(size);
+  const std::string alphabet = "abAB";
+  for (auto& byte : file) byte = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+  struct Case {
+    std::string_view pattern;
+    bool fold;
+    std::uint32_t unit, parity;
+  };
+  const Case cases[] = {
+      {"abba", false, 1, 0},    {"abba", true, 1, 0},     {"a?b?a", false, 1, 0}, {"aBbAa??", true, 1, 0},
+      {"ab?ab", false, 2, 1},   {"abAB", true, 2, 0},     {"bbbbbbbbb", true, 1, 0},
+  };
+  const SearchRange range{1000, size - 500};
+  for (const Case& c : cases) {
+    const PreparedSearch prepared = prepared_of(c.pattern, c.fold, c.unit, c.parity);
+    for (int trial = 0; trial < 40; ++trial) {
+      const std::uint64_t from = random() % size;
+      std::uint64_t expected_forward = none;
+      for (std::uint64_t s = std::max(from, range.begin); s + prepared.folded.length <= range.end; ++s) {
+        if (plain_match(prepared, file, s)) {
+          expected_forward = s;
+          break;
+        }
+      }
+      std::uint64_t expected_backward = none;
+      for (std::uint64_t s = std::min(from, range.end); s-- > range.begin;) {
+        if (s + prepared.folded.length <= range.end && plain_match(prepared, file, s)) {
+          expected_backward = s;
+          break;
+        }
+      }
+      EXPECT_EQ(offset_or_none(search_forward(prepared, reader_of(file), from, range, go_on)), expected_forward)
+          << c.pattern << " from " << from;
+      EXPECT_EQ(offset_or_none(search_backward(prepared, reader_of(file), from, range, go_on)), expected_backward)
+          << c.pattern << " before " << from;
+    }
+  }
+}
+
+TEST(PatternSearch, StopsOnShrinkingFilesReadErrorsAndInterruption) {
+  const std::size_t size = 3 * search_chunk_size;
+  std::vector<std::uint8_t> file(size, 0);
+  const std::string pattern = "needle";
+  std::copy(pattern.begin(), pattern.end(), file.end() - 10);
+  const PreparedSearch prepared = prepared_of(pattern, false);
+  const SearchRange whole{0, size};
+
+  // The file shrank to one chunk after its size was read: the search ends at the new end.
+  std::vector<std::uint8_t> shrunk(file.begin(), file.begin() + search_chunk_size + 5);
+  EXPECT_EQ(search_forward(prepared, reader_of(shrunk), 0, whole, go_on).outcome, SearchOutcome::not_found);
+  EXPECT_EQ(search_backward(prepared, reader_of(shrunk), size, whole, go_on).outcome, SearchOutcome::not_found);
+  const std::vector<std::uint8_t> vanished;
+  EXPECT_EQ(search_forward(prepared, reader_of(vanished), 0, whole, go_on).outcome, SearchOutcome::not_found);
+
+  const ChunkReader failing = [](std::uint64_t, std::span<std::uint8_t>) -> std::int64_t { return -1; };
+  EXPECT_EQ(search_forward(prepared, failing, 0, whole, go_on).outcome, SearchOutcome::read_error);
+  EXPECT_EQ(search_backward(prepared, failing, size, whole, go_on).outcome, SearchOutcome::read_error);
+
+  // Interrupted before the second chunk: the match in the last chunk is never reached.
+  int chunks = 0;
+  const SearchProgress one_chunk = [&chunks](std::uint64_t) { return ++chunks <= 1; };
+  const SearchResult aborted = search_forward(prepared, reader_of(file), 0, whole, one_chunk);
+  EXPECT_EQ(aborted.outcome, SearchOutcome::aborted);
+  EXPECT_EQ(aborted.offset, search_chunk_size - pattern.size() + 1);
+  chunks = 0;
+  EXPECT_EQ(search_backward(prepared, reader_of(file), 0 + size - 11, whole, one_chunk).outcome, SearchOutcome::aborted);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -75,6 +75,7 @@ struct FileState {
   std::array<BookmarkSet, 3> bookmarks{};    // one set each for Text, Hex and Decode
   std::array<ViewPosition, 32> jump_stack{};  // earlier places, entry 0 the most recent
   std::int32_t jump_top = -1;                 // index of the top entry; -1 when empty
+  ViewPosition search_hit;                    // where the last search moved the view; empty: none
 
   std::string_view name() const { return std::string_view(file_name.data()); }
   void set_name(std::string_view name);

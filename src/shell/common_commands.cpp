@@ -30,6 +30,9 @@
 #include "names/name_lookup.h"
 #include "names/names_menu.h"
 #include "disasm/decode_lines.h"
+#include "search/replace.h"
+#include "search/search_commands.h"
+#include "search/search_window.h"
 #include "ui/help_viewer.h"
 #include "ui/messages.h"
 #include "ui/status_line.h"
@@ -307,7 +310,10 @@ constexpr std::array common_keys = {
     CommonKey{'-', current_bookmark_command},
     CommonKey{key::alt_0, clear_bookmarks_command},
     CommonKey{key::alt_minus, delete_bookmark_command},
-    CommonKey{key::extended(0xE4), not_available},  // back to the last match
+    CommonKey{key::f7, search_command},
+    CommonKey{key::shift_f7, search_next_command},
+    CommonKey{key::ctrl_f3, replace_key_command},
+    CommonKey{return_to_hit_key, return_to_hit_command},
 };
 
 // A key no command takes: '0' goes back on the jump stack in Hex and Decode (to Decode when

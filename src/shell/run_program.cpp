@@ -30,6 +30,9 @@
 #include "platform/clipboard.h"
 #include "platform/directories.h"
 #include "platform/posix_file.h"
+#include "search/file_search.h"
+#include "search/replace.h"
+#include "search/search_window.h"
 #include "ui/help_viewer.h"
 #include "ui/input_history.h"
 #include "ui/keybar.h"
@@ -73,6 +76,8 @@ void reset_records() {
   reset_working_directory_stack();
   reset_file_browser();
   reset_names_menu();
+  reset_file_search();
+  reset_replace();
 }
 
 namespace {
@@ -107,6 +112,8 @@ OpenFileFacts facts_of_open_file() {
   return OpenFileFacts{file_context.handle > 0, file_context.file_size, write_state_letter()};
 }
 
+int listed_file_count() { return static_cast<int>(command_line_files.size()); }
+
 bool pick_file_in_browser(std::string& name) { return browse(file_context.handle > 0, &name); }
 
 // Each layer hands the layers below it the calls they make upwards.
@@ -117,6 +124,7 @@ void install_hooks() {
   status_hooks.open_file = facts_of_open_file;
   status_hooks.hex64_text = hex64_text;
   install_common_commands();
+  search_window_hooks.listed_file_count = listed_file_count;
   install_calculator();
   file_hooks.push_position = push_position;
   file_hooks.reset_navigation = forget_navigation;

@@ -76,8 +76,7 @@ void strings_key() {
 
 void line_feed_key() { current_file().line_feed = choose_line_feed(current_file().line_feed); }
 
-// Search and replace come with their subsystem;
-// the block commands do not apply to this view.
+// The block commands do not apply to this view.
 void refused_key() { error_beep(); }
 
 struct TextKey {
@@ -93,10 +92,9 @@ constexpr std::array text_keys = {
     TextKey{key::right, right_key},       TextKey{key::end, end_key},
     TextKey{key::ctrl_left, text_left_key}, TextKey{key::ctrl_right, text_right_key},
     TextKey{key::f2, wrap_key},           TextKey{key::f6, line_feed_key},
-    TextKey{key::ctrl_f6, tabs_key},      TextKey{key::f7, refused_key},
-    TextKey{key::shift_f7, refused_key},  TextKey{key::ctrl_enter, refused_key},
+    TextKey{key::ctrl_f6, tabs_key},      TextKey{key::ctrl_enter, refused_key},
     TextKey{key::f8, choose_table_key},   TextKey{key::alt_f8, choose_table_key},
-    TextKey{key::ctrl_f3, refused_key},   TextKey{key::alt_f6, strings_key},
+    TextKey{key::alt_f6, strings_key},
     TextKey{'*', refused_key},            TextKey{'[', refused_key},
     TextKey{']', refused_key},            TextKey{key::ins, refused_key},
     TextKey{key::alt_keypad_star, refused_key},

@@ -1,0 +1,220 @@
+#include "search/replace.h"
+
+#include <algorithm>
+#include <array>
+
+#include "console/key_codes.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "file/buffer_window.h"
+#include "file/file_context.h"
+#include "records/file_ring.h"
+#include "records/program_state.h"
+#include "records/settings.h"
+#include "search/file_search.h"
+#include "search/search_window.h"
+#include "ui/messages.h"
+#include "ui/pattern_history.h"
+#include "ui/status_line.h"
+#include "ui/windows.h"
+#include "view_services/view_position.h"
+#include "views/block.h"
+
+namespace vorn {
+
+ReplaceSettings replace_settings;
+
+namespace {
+
+constexpr int window_width = 66;
+constexpr int search_history = 6;
+constexpr int replacement_history = 7;
+constexpr std::uint8_t horizontal_line = 0xC4;
+constexpr std::string_view separator_title = " Replace ";
+constexpr int replace_stopped = search_stopped;
+
+std::string separator_line() {
+  std::string line(window_width, static_cast<char>(horizontal_line));
+  line.replace((window_width - separator_title.size()) / 2, separator_title.size(), separator_title);
+  return line;
+}
+
+void store_replacement(std::string_view digits, bool single_field) {
+  const SearchPattern typed = remember_pattern(replacement_history, digits);
+  replace_settings.typed_digits = digits;
+  replace_settings.replacement = single_field ? wide_pattern(typed) : typed;
+}
+
+// Writes the replacement over the match in the buffer window; the bytes past the end of the
+// file are not there and stay unwritten.
+int replace_match(std::uint64_t offset, std::uint64_t& count) {
+  if (open_for_writing() == 0) {
+    show_message("Couldn't open file");
+    return replace_stopped;
+  }
+  if (escape_pressed()) return search_aborted;
+  const SearchPattern& replacement = replace_settings.replacement;
+  const FileState& state = current_file();
+  if (offset < state.buffer_start || offset + replacement.length > state.buffer_end) load_window(offset);
+  for (std::size_t i = 0; i < replacement.length; ++i) {
+    const std::uint64_t at = offset + i;
+    if (replacement.wildcard[i] || at < state.buffer_start || at >= state.buffer_end) continue;
+    *byte_at(at) = replacement.bytes[i];
+    buffer_window.dirty = true;
+  }
+  ++count;
+  return search_found;
+}
+
+// Where the first search of a replace starts.
+std::uint64_t first_replace_offset(std::uint64_t from, std::uint64_t to) {
+  const bool backward = status_values.search_backward;
+  if (status_values.search_scope != scope_block) return backward ? to : from;
+  const std::uint64_t cursor = current_file().cursor_offset;
+  if (in_block(cursor)) return cursor;
+  return backward ? block_last() + 1 : block_first();
+}
+
+// The screen row of the match after the view was placed on it; the prompt avoids it.
+int show_match_for_prompt(int mode) {
+  show_last_match(mode);
+  return -1;
+}
+
+struct SavedSearchState {
+  LastMatch match;
+  std::uint64_t cursor;
+  std::uint64_t top;
+};
+
+// Replaces or counts each match, asking as the flags say; returns the last result.
+int replace_matches(int mode, int result, std::uint64_t& count) {
+  const bool counting = replace_settings.replacement.length == 0;
+  while (result == search_found) {
+    const std::uint64_t offset = program.last_match.offset;
+    redraw_offset_field(offset);
+    if (counting) {
+      ++count;
+    } else if (replace_settings.replace_quietly) {
+      result = replace_match(offset, count);
+    } else {
+      const int row = show_match_for_prompt(mode);
+      int answer = replace_settings.replace_all ? 'A' : replace_prompt(row + 1);
+      if (answer == key::alt_a) {
+        replace_settings.replace_quietly = true;
+        answer = 'A';
+      }
+      if (answer == 'A') replace_settings.replace_all = true;
+      if (answer == 'Y' || answer == 'A') {
+        result = replace_match(offset, count);
+      } else if (answer == key::esc) {
+        result = search_aborted;
+      } else if (answer != 'N') {
+        result = replace_stopped;
+      }
+    }
+    if (result == search_aborted || result == replace_stopped) break;
+    result = find_from(next_search_offset());
+  }
+  return result;
+}
+
+}  // namespace
+
+bool replace_dialog(int mode) {
+  const bool single_field = single_field_form(mode);
+  preset_field_flag(mode);
+  const std::string separator = separator_line();
+  const std::array<std::string_view, 7> two_fields = {"ASCII:", "", "  Hex:", separator, "ASCII:", "", "  Hex:"};
+  const std::array<std::string_view, 3> one_field = {" Unic:", separator, " Unic:"};
+  const WindowPlace place = open_pattern_window(single_field ? std::span<const std::string_view>(one_field)
+                                                             : std::span<const std::string_view>(two_fields),
+                                                window_width);
+  const PatternFieldRows pattern_form = pattern_rows(place, 0, single_field);
+  const PatternFieldRows replacement_form = pattern_rows(place, single_field ? 2 : 4, single_field);
+
+  bool hex_field = search_settings.hex_field;
+  std::string replacement = replace_settings.typed_digits;
+  draw_pattern_fields(replacement_form, replacement, hex_field, false);
+  std::string pattern = search_settings.typed_digits;
+  bool confirmed = edit_pattern_field(pattern_form, pattern, hex_field, true, search_history) == FieldEnd::confirmed;
+  if (confirmed) {
+    store_search_pattern(pattern, hex_field, single_field);
+    confirmed = edit_pattern_field(replacement_form, replacement, hex_field, false, replacement_history) ==
+                FieldEnd::confirmed;
+  }
+  close_window();
+  restore_cursor();
+  if (confirmed) store_replacement(replacement, single_field);
+  return confirmed;
+}
+
+int replace_prompt(int match_row) {
+  const int centre = screen_rows / 2;
+  int shift = 0;
+  if (match_row >= centre - 2 && match_row <= centre + 3) {
+    const bool nearer_lower = centre + 3 - match_row + 1 < match_row - (centre - 2) + 1;
+    shift = nearer_lower ? match_row - (centre + 3) - 1 : match_row - (centre - 2) + 1;
+  }
+  for (;;) {
+    const int answer = message_box("(Y)es, (N)o, (A)ll ?", separator_title, "", shift);
+    if (answer == key::up) {
+      if (shift >= -(screen_rows / 2)) --shift;
+    } else if (answer == key::down) {
+      if (shift < screen_rows / 2) ++shift;
+    } else {
+      return answer;
+    }
+  }
+}
+
+int replace_command(int mode, std::uint64_t from, std::uint64_t to) {
+  if (!replace_dialog(mode)) return search_nothing_done;
+  if (status_values.search_scope != scope_all_files) {
+    replace_settings.replace_all = false;
+    replace_settings.replace_quietly = false;
+  }
+  const FileState& state = current_file();
+  const SavedSearchState saved{program.last_match, state.cursor_offset, state.top_offset};
+
+  std::uint64_t count = 0;
+  int result = find_from(first_replace_offset(from, to));
+  result = replace_matches(mode, result, count);
+
+  const bool was_dirty = buffer_window.dirty;
+  flush_window();
+  const bool write_failed = was_dirty && file_context.write_state != 2;
+  if (count != 0 && result == search_not_found) result = replace_stopped;
+  report_search_result(result);
+  if (result != search_found && result != replace_stopped && result != search_aborted) {
+    program.last_match = saved.match;
+    current_file().cursor_offset = saved.cursor;
+    current_file().top_offset = saved.top;
+  }
+  if (count != 0 && !write_failed && status_values.search_scope != scope_all_files) {
+    show_message("Total replaces: %llu", static_cast<unsigned long long>(count));
+  }
+  if (replace_settings.replacement.length != 0 && (result == search_aborted || result == replace_stopped) &&
+      program.last_match.offset != ~std::uint64_t{0}) {
+    load_window(program.last_match.offset);
+    if (count != 0) program.match_seen = true;
+    result = search_found;
+  }
+  redraw_offset_field(current_file().cursor_offset);
+  return result;
+}
+
+int replace_key_command(int mode) {
+  program.match_seen = true;
+  const FileState& state = current_file();
+  const int result = replace_command(mode, state.top_offset, std::max(state.page_end, state.top_offset));
+  if (result == search_found) {
+    show_last_match(mode);
+    current_file().search_hit = current_view_position(mode);
+  }
+  return mode;
+}
+
+void reset_replace() { replace_settings = ReplaceSettings{}; }
+
+}  // namespace vorn

@@ -1,0 +1,51 @@
+#include "search/search_commands.h"
+
+#include "records/file_ring.h"
+#include "records/program_state.h"
+#include "search/file_search.h"
+#include "search/search_window.h"
+#include "ui/status_line.h"
+#include "view_services/view_position.h"
+
+namespace vorn {
+
+namespace {
+
+// Where F7 starts: the cursor, or just past (before, going backward) a match under it, so
+// that a repeated search moves on.
+std::uint64_t first_search_offset() {
+  const std::uint64_t cursor = current_file().cursor_offset;
+  if (program.last_match.offset != cursor || status_values.search_backward) return cursor;
+  return cursor + 1;
+}
+
+// After a search has moved the view to a hit, the place reached is kept for F5 of the window.
+int after_search(int mode, int result) {
+  if (result == search_found) current_file().search_hit = current_view_position(mode);
+  report_search_result(result);
+  return mode;
+}
+
+}  // namespace
+
+int search_command(int mode) {
+  if (search_dialog(mode) != SearchWindowEnd::confirmed) return mode;
+  return after_search(mode, search_from(first_search_offset()));
+}
+
+int search_next_command(int mode) {
+  const int result = search_next(false);
+  if (result == search_nothing_done) return mode;
+  return after_search(mode, result);
+}
+
+int return_to_hit_command(int mode) {
+  const ViewPosition hit = current_file().search_hit;
+  if (hit.empty()) return mode;
+  const int shown = restore_view_position(hit, mode);
+  program.last_match = {hit.match_offset, hit.match_length};
+  show_last_match(shown);
+  return shown;
+}
+
+}  // namespace vorn

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "records/file_ring.h"
+#include "records/program_state.h"
+#include "records/settings.h"
+#include "search/file_search.h"
+#include "search/search_commands.h"
+#include "search/search_window.h"
+#include "shell/command_line.h"
+#include "shell/main_loop.h"
+#include "ui/windows.h"
+#include "headless_run.h"
+#include "viewer_session.h"
+#include "temp_files.h"
+
+namespace vorn {
+namespace {
+
+using testing::HeadlessRun;
+using testing::run_headless;
+
+constexpr std::uint64_t none = ~std::uint64_t{0};
+
+bool screen_shows(const HeadlessRun& run, std::string_view text) {
+  return std::any_of(run.rows.begin(), run.rows.end(),
+                     [text](const std::string& row) { return row.find(text) != std::string::npos; });
+}
+
+class SearchWindowTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir;
+};
+
+// Each case opens a file, types keys and looks where the cursor and the last match went.
+TEST_F(SearchWindowTest, FindsPatternsTypedInEitherField) {
+  struct Case {
+    std::string_view name, bytes, keys;
+    std::uint64_t match;
+    std::string_view message = {};
+  };
+  const Case cases[] = {
+      {"hex field in Hex view", "xxxxABCxxxABC", "Enter F7 \"414243\" Enter", 4},
+      {"Shift-F7 goes on", "xxxxABCxxxABC", "Enter F7 \"414243\" Enter Shift-F7", 10},
+      {"past the last match", "xxxxABCxxxABC", "Enter F7 \"414243\" Enter Shift-F7 Shift-F7", 10, "Target not found"},
+      {"exact in hex field", "xxabcxx", "Enter F7 \"414243\" Enter", none, "Target not found"},
+      {"characters fold case", "xxabcxABC", "F7 \"ABC\" Enter", 2},
+      {"Tab to the characters", "xxxabcx", "Enter F7 Tab \"AbC\" Enter", 3},
+      {"wildcard byte", "AAxxAzC", "Enter F7 \"41\" Alt-/ \"43\" Enter", 4},
+      {"no wildcard first", "AzCxxxC", "Enter F7 Alt-/ \"43\" Enter", 2},
+      {"backward from the end", "ABxxABxx", "Enter Ctrl-End F7 F2 \"4142\" Enter", 4},
+      {"backward from 0", "ABxxABxx", "Enter F7 F2 \"4142\" Enter", none, "Target not found"},
+      {"third non-hex character", "xxHELLO", "Enter F7 \"hello\" Enter", 2},
+      {"first key replaces", "xxABxx", "Enter F7 \"41\" Enter F7 \"42\" Enter", 3},
+      {"editing keeps the pattern", "xxABxx", "Enter F7 \"41\" Enter F7 End \"42\" Enter", 2},
+      {"Backspace and Del", "xxACxx", "Enter F7 \"41FF\" Left Left Del \"43\" Enter", 2},
+      {"Esc cancels", "xxABxx", "Enter F7 \"41\" Esc", none},
+      {"block scope without block", "xxABxx", "Enter F7 F4 \"41\" Enter", none, "Block not marked"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = dir.write("file", c.bytes);
+    const HeadlessRun run = run_headless({file}, c.keys);
+    EXPECT_EQ(program.last_match.offset, c.match) << c.name;
+    // The Text view's cursor is the first byte of its page; Hex puts it on the match.
+    if (c.match != none && c.keys.starts_with("Enter")) {
+      EXPECT_EQ(current_file().cursor_offset, c.match) << c.name;
+    }
+    if (!c.message.empty()) {
+      EXPECT_TRUE(screen_shows(run, c.message)) << c.name;
+    }
+  }
+}
+
+TEST_F(SearchWindowTest, BlockScopeSearchesOnlyTheBlock) {
+  const std::string file = dir.write("file", "ABxxxxxxABxxxxxxAB");
+  // The block covers 4..12: the match at 8 is inside, the one at 16 is not.
+  const HeadlessRun inside = run_headless({file}, "Enter F5 \"4\" Enter * F5 \"C\" Enter * Ctrl-Home F7 F4 \"4142\" Enter");
+  EXPECT_EQ(program.last_match.offset, 8U);
+  const HeadlessRun past = run_headless({file}, "Enter F5 \"4\" Enter * F5 \"C\" Enter * F5 \"9\" Enter F7 F4 \"4142\" Enter");
+  EXPECT_EQ(current_file().cursor_offset, 9U);
+  EXPECT_EQ(program.last_match.offset, none);
+  EXPECT_TRUE(screen_shows(past, "Target not found"));
+}
+
+TEST_F(SearchWindowTest, TheWindowShowsItsFormAndStatus) {
+  const std::string file = dir.write("file", "abc");
+  const HeadlessRun run = run_headless({file}, "Enter F7 \"4142\"");
+  EXPECT_TRUE(screen_shows(run, "ASCII: AB"));
+  EXPECT_TRUE(screen_shows(run, "  Hex: 41 42"));
+  EXPECT_TRUE(screen_shows(run, "[Forward File Case  Even]"));
+  const HeadlessRun switched = run_headless({file}, "Enter F7 F2 F4 Tab");
+  EXPECT_TRUE(screen_shows(switched, "[BackwardBlocknoCaseEven]"));
+}
+
+TEST_F(SearchWindowTest, F5ReturnsToTheSavedHit) {
+  const std::string file = dir.write("file", std::string(5000, 'x') + "ABC" + std::string(100, 'x'));
+  run_headless({file}, "Enter F7 \"414243\" Enter Ctrl-Home F7 F5");
+  EXPECT_EQ(current_file().cursor_offset, 5000U);
+  EXPECT_EQ(program.last_match.offset, 5000U);
+}
+
+TEST_F(SearchWindowTest, EscStopsALongSearch) {
+  const std::string file = dir.sparse("big", 8 << 20);
+  // The Esc is typed ahead, waiting while the search runs.
+  HeadlessBackend backend({80, 25});
+  reset_records();
+  take_over_console(backend);
+  program.console_ready = true;
+  add_to_ring(file);
+  start_file();
+  search_settings.pattern = pattern_of_digits("414243");
+  search_settings.field_chosen = true;
+  search_settings.hex_field = true;
+  backend.set_type_ahead(true);
+  testing::queue_keys(backend, "Esc");
+  EXPECT_THROW(search_next_command(2), InputExhausted) << "the message waits for a key";
+  std::string text;
+  for (const std::string& row : backend.text_rows()) text += row + "\n";
+  EXPECT_NE(text.find("Aborted by hacker"), std::string::npos) << text;
+  EXPECT_EQ(program.last_match.offset, none);
+  discard_windows();
+  close_file();
+  give_back_console();
+}
+
+TEST_F(SearchWindowTest, TheTextViewShowsTheMatchInTheCursorColour) {
+  const std::string file = dir.write("file", "one two three\r\nfour five\r\n");
+  const HeadlessRun run = run_headless({file}, "F7 \"five\" Enter");
+  EXPECT_EQ(program.last_match.offset, 20U);
+  EXPECT_EQ(program.last_match.length, 4U);
+  const auto row = std::find_if(run.rows.begin(), run.rows.end(),
+                                [](const std::string& r) { return r.find("four five") != std::string::npos; });
+  ASSERT_NE(row, run.rows.end());
+  const std::size_t index = static_cast<std::size_t>(row - run.rows.begin());
+  // Cells are counted in characters: the position bar's block takes several bytes of UTF-8.
+  const std::string before = row->substr(0, row->find("five"));
+  const auto column = static_cast<std::size_t>(
+      std::count_if(before.begin(), before.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  // Two hexadecimal digits a cell: the match's cells are in the cursor colour, "four" is not.
+  const std::string& attributes = run.attributes[index];
+  const std::string cursor_colour = "71";
+  for (std::size_t cell = column; cell < column + 4; ++cell) EXPECT_EQ(attributes.substr(2 * cell, 2), cursor_colour);
+  EXPECT_NE(attributes.substr(2 * (column - 5), 2), cursor_colour);
+}
+
+}  // namespace
+}  // namespace vorn

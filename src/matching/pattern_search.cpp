@@ -116,13 +116,30 @@ std::optional<std::size_t> find_last_in(const PreparedSearch& prepared, std::spa
   }
 }
 
+bool matches_zeros(const PreparedSearch& prepared) {
+  const SearchPattern& pattern = prepared.folded;
+  for (std::size_t i = 0; i < pattern.length; ++i) {
+    if (!pattern.wildcard[i] && prepared.compare[0] != pattern.bytes[i]) return false;
+  }
+  return true;
+}
+
 SearchResult search_forward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t from,
-                            SearchRange range, const SearchProgress& progress) {
+                            SearchRange range, const SearchProgress& progress, const HoleSkip& holes) {
   const std::size_t length = prepared.folded.length;
   if (length == 0) return {};
+  const bool skip_holes = holes && !matches_zeros(prepared);
   std::vector<std::uint8_t> chunk(search_chunk_size);
   for (std::uint64_t position = std::max(from, range.begin); position < range.end && range.end - position >= length;) {
     if (!progress(position)) return {SearchOutcome::aborted, position};
+    if (skip_holes) {
+      // A match may begin in the last bytes of a hole and go on into the data.
+      const std::uint64_t data = holes(position);
+      if (data > position + length - 1) {
+        position = data - (length - 1);
+        continue;
+      }
+    }
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), range.end - position));
     const std::int64_t got = read(position, std::span(chunk.data(), wanted));
     if (got < 0) return {SearchOutcome::read_error, position};
@@ -138,15 +155,22 @@ SearchResult search_forward(const PreparedSearch& prepared, const ChunkReader& r
 }
 
 SearchResult search_backward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t before,
-                             SearchRange range, const SearchProgress& progress) {
+                             SearchRange range, const SearchProgress& progress, const HoleSkip& holes) {
   const std::size_t length = prepared.folded.length;
   if (length == 0 || before <= range.begin) return {};
+  const bool skip_holes = holes && !matches_zeros(prepared);
   std::vector<std::uint8_t> chunk(search_chunk_size);
   // Matches start before `before`, so none ends past the last start plus the length.
   for (std::uint64_t top = std::min(range.end, before - 1 + length); top > range.begin && top - range.begin >= length;) {
     if (!progress(top)) return {SearchOutcome::aborted, top};
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), top - range.begin));
     const std::uint64_t chunk_start = top - wanted;
+    // A chunk wholly inside a hole holds only zeros: nothing to read.
+    if (skip_holes && holes(chunk_start) >= top) {
+      if (chunk_start == range.begin) return {};
+      top = chunk_start + length - 1;
+      continue;
+    }
     const std::int64_t got = read(chunk_start, std::span(chunk.data(), wanted));
     if (got < 0) return {SearchOutcome::read_error, chunk_start};
     const auto count = static_cast<std::size_t>(got);

@@ -66,6 +66,12 @@ std::optional<std::size_t> find_last_in(const PreparedSearch& prepared, std::spa
 using ChunkReader = std::function<std::int64_t(std::uint64_t offset, std::span<std::uint8_t> destination)>;
 // Called before each chunk with the offset reached; false stops the search as aborted.
 using SearchProgress = std::function<bool(std::uint64_t offset)>;
+// Where the data of a sparse file goes on from an offset (the bytes before lie in a hole and
+// read as zeros); a pattern that cannot match zeros skips holes without reading them.
+using HoleSkip = std::function<std::uint64_t(std::uint64_t offset)>;
+
+// True when a run of zero bytes matches the pattern.
+bool matches_zeros(const PreparedSearch& prepared);
 
 enum class SearchOutcome { found, not_found, aborted, read_error };
 
@@ -82,9 +88,9 @@ struct SearchRange {
 
 // The first match starting at `from` or later.
 SearchResult search_forward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t from,
-                            SearchRange range, const SearchProgress& progress);
+                            SearchRange range, const SearchProgress& progress, const HoleSkip& holes = {});
 // The last match starting before `before`.
 SearchResult search_backward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t before,
-                             SearchRange range, const SearchProgress& progress);
+                             SearchRange range, const SearchProgress& progress, const HoleSkip& holes = {});
 
 }  // namespace vorn

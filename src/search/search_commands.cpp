@@ -11,12 +11,14 @@ namespace vorn {
 
 namespace {
 
-// Where F7 starts: the cursor, or just past (before, going backward) a match under it, so
-// that a repeated search moves on.
+// Where F7 starts: the cursor, or past the last match when the page shows it, so that a
+// repeated search moves on (the Text view's cursor is the first byte of its page).
 std::uint64_t first_search_offset() {
-  const std::uint64_t cursor = current_file().cursor_offset;
-  if (program.last_match.offset != cursor || status_values.search_backward) return cursor;
-  return cursor + 1;
+  const FileState& state = current_file();
+  const std::uint64_t match = program.last_match.offset;
+  const bool on_page = match != ~std::uint64_t{0} && match >= state.top_offset &&
+                       (match < state.page_end || match == state.cursor_offset);
+  return on_page ? next_search_offset() : state.cursor_offset;
 }
 
 // After a search has moved the view to a hit, the place reached is kept for F5 of the window.

@@ -225,5 +225,38 @@ TEST(PatternSearch, StopsOnShrinkingFilesReadErrorsAndInterruption) {
   EXPECT_EQ(search_backward(prepared, reader_of(file), 0 + size - 11, whole, one_chunk).outcome, SearchOutcome::aborted);
 }
 
+// A sparse file's holes read as zeros: a pattern that cannot match zeros skips them unread,
+// yet finds a match that begins in the last bytes of a hole.
+TEST(PatternSearch, SkipsHolesOfSparseFiles) {
+  const std::uint64_t size = 64 * search_chunk_size;
+  const std::uint64_t data_at = 40 * search_chunk_size + 3;
+  std::vector<std::uint8_t> data(size - data_at, 'x');
+  data[0] = 'B';
+  int reads = 0;
+  const ChunkReader sparse = [&](std::uint64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
+    ++reads;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const std::uint64_t at = offset + i;
+      out[i] = at < data_at ? 0 : data[at - data_at];
+    }
+    return static_cast<std::int64_t>(out.size());
+  };
+  const HoleSkip holes = [&](std::uint64_t offset) { return std::max(offset, data_at); };
+  SearchPattern pattern;
+  pattern.length = 2;
+  pattern.bytes = {0, 'B'};
+  PreparedSearch prepared;
+  prepare_search(prepared, pattern, identity_compare, 1, 0);
+  const SearchRange whole{0, size};
+  EXPECT_EQ(offset_or_none(search_forward(prepared, sparse, 0, whole, go_on, holes)), data_at - 1);
+  EXPECT_LE(reads, 2);
+  reads = 0;
+  EXPECT_EQ(offset_or_none(search_backward(prepared, sparse, size, whole, go_on, holes)), data_at - 1);
+  reads = 0;
+  const PreparedSearch zeros = prepared_of(std::string(3, '\0'), false);
+  EXPECT_TRUE(matches_zeros(zeros));
+  EXPECT_EQ(offset_or_none(search_forward(zeros, sparse, 0, whole, go_on, holes)), 0U);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -56,6 +56,8 @@ TEST_F(SearchWindowTest, FindsPatternsTypedInEitherField) {
       {"first key replaces", "xxABxx", "Enter F7 \"41\" Enter F7 \"42\" Enter", 3},
       {"editing keeps the pattern", "xxABxx", "Enter F7 \"41\" Enter F7 End \"42\" Enter", 2},
       {"Backspace and Del", "xxACxx", "Enter F7 \"41FF\" Left Left Del \"43\" Enter", 2},
+      {"F7 again moves on", "xxABxxABxx", "Enter F7 \"4142\" Enter F7 Enter", 6},
+      {"F7 again in Text", "ab ab\r\nab", "F7 \"ab\" Enter F7 Enter F7 Enter", 7},
       {"Esc cancels", "xxABxx", "Enter F7 \"41\" Esc", none},
       {"block scope without block", "xxABxx", "Enter F7 F4 \"41\" Enter", none, "Block not marked"},
   };

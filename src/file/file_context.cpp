@@ -34,11 +34,29 @@ void skip_file_in_search() {
   call_hook(file_hooks.skip_to_next_listed_file);
 }
 
+// The descriptor of a new file; a failure says so and, when `fatal`, gives the file up.
+int take_created(const SysResult& created, bool fatal) {
+  if (!created.ok()) {
+    show_message("Couldn't create/open file");
+    if (fatal) raise_fatal();
+    return -1;
+  }
+  if (fatal) file_context.write_state = 1;
+  return static_cast<int>(created.value);
+}
+
 void offer_to_create(const char* name) {
   skip_file_in_search();
   const int answer = message_box("File not found", " Vorn ", " Press 'C' for create ", 0);
   if (answer != 'C') give_up_file();
-  file_context.handle = create_file(name, true);
+  const SysResult created = guarded_create(name);
+  if (created.error == EEXIST) {
+    // The name appeared while the box waited, or it is a symlink: what it names is opened as it
+    // is, never emptied, and no file is made behind a link.
+    show_message("File exists: nothing is created");
+    return;
+  }
+  file_context.handle = take_created(created, true);
 }
 
 void open_read_only(const char* name) {
@@ -97,16 +115,7 @@ char write_state_letter() {
   return letters[file_context.write_state & 3];
 }
 
-int create_file(const char* name, bool fatal) {
-  const SysResult created = guarded_create(name);
-  if (!created.ok()) {
-    show_message("Couldn't create/open file");
-    if (fatal) raise_fatal();
-    return -1;
-  }
-  if (fatal) file_context.write_state = 1;
-  return static_cast<int>(created.value);
-}
+int create_file(const char* name, bool fatal) { return take_created(guarded_create(name), fatal); }
 
 int open_or_create(const char* name, bool fatal) {
   const SysResult opened = guarded_open(name, false);

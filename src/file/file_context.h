@@ -37,9 +37,12 @@ void prepare_file(FileState& state);
 void close_file();
 // Returns non-zero when the file is now open for writing, 0 when it stays read-only.
 int open_for_writing();
-// Creates or empties a file; returns the descriptor or -1. With `fatal`, a failure ends in
-// the fatal recovery and success marks the open file as writable.
+// Creates a new file; returns the descriptor or -1. A name that exists (a symlink included) is
+// never emptied: that fails too. With `fatal`, a failure ends in the fatal recovery and success
+// marks the open file as writable.
 int create_file(const char* name, bool fatal);
+// Opens a file read-only, or creates it when it does not exist; an existing file that cannot be
+// opened fails with "Couldn't create/open file".
 int open_or_create(const char* name, bool fatal);
 std::uint64_t read_file_size();
 

@@ -13,7 +13,7 @@
 
 namespace vorn {
 
-class HeadlessBackend final : public ConsoleBackend {
+class HeadlessBackend : public ConsoleBackend {
  public:
   explicit HeadlessBackend(ConsoleSize size = {80, 25});
 

@@ -44,7 +44,7 @@ SysResult sys_open_existing(const char* path, bool for_writing) {
 
 SysResult sys_create(const char* path) {
   errno = 0;
-  return result_of(open(path, O_CREAT | O_TRUNC | O_RDWR | O_NOCTTY | O_CLOEXEC, 0666));
+  return result_of(open(path, O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_NOCTTY | O_CLOEXEC, 0666));
 }
 
 SysResult sys_close(int fd) {

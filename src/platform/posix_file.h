@@ -28,7 +28,8 @@ SysResult sys_test_write_access(const char* path);
 // Opens a regular file or block device for reading (or reading and writing); anything else
 // (a directory, a FIFO, a socket, a character device) fails with EINVAL, never blocking.
 SysResult sys_open_existing(const char* path, bool for_writing);
-// Creates or empties a file for reading and writing.
+// Creates a new file for reading and writing. A name that exists, a symlink included (even
+// one that points nowhere), fails with EEXIST: nothing is emptied and no link is followed.
 SysResult sys_create(const char* path);
 SysResult sys_close(int fd);
 SysResult sys_read(int fd, void* destination, std::size_t count);

@@ -13,7 +13,7 @@
 #include "records/program_state.h"
 #include "shell/run_program.h"
 #include "file/file_context.h"
-#include "platform/headless_backend.h"
+#include "acting_backend.h"
 #include "temp_files.h"
 
 namespace vorn {
@@ -50,7 +50,7 @@ class OpenFileTest : public ::testing::Test {
     return false;
   }
 
-  HeadlessBackend backend{{80, 25}};
+  testing::ActingBackend backend{{80, 25}};
   testing::TempDir dir;
 };
 

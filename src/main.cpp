@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
     std::signal(result.end_signal, SIG_DFL);
     std::raise(result.end_signal);
   }
-  return 0;
+  return result.status;
 }

@@ -227,7 +227,7 @@ std::uint16_t key_filter(std::uint16_t code) {
   if (code == key::esc) ++program.escape_count;
   else if (code != 0) program.escape_count = 0;
 
-  if (code == key::ctrl_c && ctrl_held()) exit_program("Ctrl-Break pressed");
+  if (code == key::ctrl_c && ctrl_held()) exit_on_ctrl_break();
   if (alt_held()) {
     if (code == '*') return key::alt_keypad_star;
     if (code == '/' || code == 0xF0) return key::alt_slash;

@@ -156,11 +156,11 @@ void follow_console_resize() {
     const std::uint32_t modifiers = event.control_state & modifier_keys;
     if (event.key_down && event.character == key::ctrl_c &&
         (event.control_state & (control_key::left_ctrl | control_key::right_ctrl)))
-      exit_program("Ctrl-Break pressed");
-    if (event.key_down && modifiers == 0 && event.virtual_key == escape_virtual_key) exit_program();
+      exit_on_ctrl_break();
+    if (event.key_down && modifiers == 0 && event.virtual_key == escape_virtual_key) exit_program(ExitStatus::normal);
     if (event.key_down && modifiers == 0 && event.virtual_key == f10_virtual_key) {
       if (console_hooks.keep_file_times) console_hooks.keep_file_times();
-      exit_program();
+      exit_program(ExitStatus::normal);
     }
     if (backend.take_resize()) message = adopt_console_size();
   }

@@ -33,7 +33,7 @@ std::uint32_t unit_size() {
 void ask_to_go_on(const char* question, const char* final_word) {
   if (settings.read_error_question == 'N' && ask_yes_no("%s", question) != 'Y') {
     show_message("%s", final_word);
-    exit_program(final_word);
+    exit_program(ExitStatus::file_failed, final_word);
   }
 }
 

@@ -7,7 +7,7 @@ namespace vorn {
 
 void raise_fatal() {
   if (file_ring.count == 1) file_ring.count = 0;
-  throw FatalJump{program.recovery_code};
+  throw FatalJump{program.recovery_code, true};
 }
 
 void restart_file() {
@@ -15,6 +15,8 @@ void restart_file() {
   throw RestartJump{};
 }
 
-void exit_program(std::string_view message) { throw ProgramExit{std::string(message)}; }
+void exit_program(ExitStatus status, std::string_view message) { throw ProgramExit{std::string(message), status}; }
+
+void exit_on_ctrl_break() { exit_program(ExitStatus::interrupted, "Ctrl-Break pressed"); }
 
 }  // namespace vorn

@@ -8,17 +8,30 @@
 
 namespace vorn {
 
-// The open file could not be opened or used: the main loop offers another file.
+// The open file could not be opened or used (`file_failed`), or there is no file to show: the
+// main loop offers another file.
 struct FatalJump {
   int code = 0;
+  bool file_failed = false;
 };
 
 // Another entry of the file ring becomes current: the main loop opens it and starts again.
 struct RestartJump {};
 
+// The program's exit status: 0 only for a normal quit.
+enum class ExitStatus : int {
+  normal = 0,
+  file_failed = 1,    // the file could not be opened, created, read or used
+  command_line = 2,   // the usage text, an argument or name too long
+  console = 3,        // no terminal to take over, or a screen size out of range
+  internal = 4,       // a corrupt file state
+  interrupted = 130,  // Ctrl-C, reported as a shell reports an interrupted program
+};
+
 // The program ends; `message` (maybe empty) is printed once the console is given back.
 struct ProgramExit {
   std::string message;
+  ExitStatus status = ExitStatus::normal;
 };
 
 // If the ring holds only this file, it is dropped (it could not be used); then jumps to the
@@ -28,6 +41,8 @@ struct ProgramExit {
 // Marks a restart in flight and jumps to the restart point, which opens the current entry.
 [[noreturn]] void restart_file();
 
-[[noreturn]] void exit_program(std::string_view message = {});
+[[noreturn]] void exit_program(ExitStatus status, std::string_view message = {});
+// Ctrl-C: ends the program with "Ctrl-Break pressed".
+[[noreturn]] void exit_on_ctrl_break();
 
 }  // namespace vorn

@@ -51,7 +51,7 @@ void take_option(std::string_view argument) {
     recursive_search = !recursive_search;
     return;
   }
-  exit_program(usage_text);
+  exit_program(ExitStatus::command_line, usage_text);
 }
 
 // The progress line of a tree search: the directory being read, on the top row.
@@ -119,7 +119,7 @@ std::uint32_t parse_command_line(int argc, char** argv) {
   try {
     for (int index = 1; index < argc; ++index) {
       const std::string_view argument = argv[index];
-      if (argument.size() > longest_argument) exit_program("Argument string too long");
+      if (argument.size() > longest_argument) exit_program(ExitStatus::command_line, "Argument string too long");
       if (is_option(argument)) {
         take_option(argument);
         continue;
@@ -128,7 +128,7 @@ std::uint32_t parse_command_line(int argc, char** argv) {
       take_file_argument(argument, index == argc - 1);
     }
   } catch (const std::bad_alloc&) {
-    exit_program("Filelist error");
+    exit_program(ExitStatus::command_line, "Filelist error");
   }
   return result;
 }

@@ -13,7 +13,7 @@ namespace vorn {
 namespace {
 
 // Reached only through a corrupt file state.
-int error_mode(int) { exit_program("E01"); }
+int error_mode(int) { exit_program(ExitStatus::internal, "E01"); }
 
 int call_mode(int mode) {
   const auto index = static_cast<std::size_t>(mode);
@@ -41,7 +41,7 @@ void run_mode_loop() {
     current_file().mode = static_cast<std::uint32_t>(result);
     result = call_mode(result);
   }
-  exit_program();
+  exit_program(ExitStatus::normal);
 }
 
 }  // namespace vorn

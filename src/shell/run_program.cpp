@@ -84,7 +84,7 @@ namespace {
 
 void take_over(ConsoleBackend& backend) {
   const std::string failure = take_over_console(backend);
-  if (!failure.empty()) exit_program(failure);
+  if (!failure.empty()) exit_program(ExitStatus::console, failure);
   program.console_ready = true;
 }
 
@@ -155,13 +155,15 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
   draw_key_numbers();
 }
 
-// The open file could not be used. With several files the file history is offered: choosing
-// an entry opens it, Esc ends the program and an emptied ring goes on to the browser. Else the
-// file browser picks a file; leaving it ends the program.
-[[noreturn]] void recover_from_fatal(int code) {
-  if (code == 2 && file_history(false) >= 0) exit_program();
+// The open file could not be used, or there was none. With several files the file history is
+// offered: choosing an entry opens it, Esc ends the program and an emptied ring goes on to the
+// browser. Else the file browser picks a file; leaving it ends the program, as a failure when a
+// file could not be used.
+[[noreturn]] void recover_from_fatal(const FatalJump& fatal) {
+  const ExitStatus leaving = fatal.file_failed ? ExitStatus::file_failed : ExitStatus::normal;
+  if (fatal.code == 2 && file_history(false) >= 0) exit_program(leaving);
   std::string chosen;
-  if (!browse(false, &chosen)) exit_program();
+  if (!browse(false, &chosen)) exit_program(leaving);
   add_to_ring(chosen);
   restart_file();
 }
@@ -197,18 +199,18 @@ void clear_abandoned_screen() {
 // Opens the current file and runs its modes; a restart opens the (new) current entry
 // again, a fatal jump goes to the recovery of the fatal point.
 [[noreturn]] void run_files() {
-  std::optional<int> fatal_code;
+  std::optional<FatalJump> fatal_jump;
   for (;;) {
     try {
-      if (fatal_code) {
-        const int code = *fatal_code;
-        fatal_code.reset();
-        recover_from_fatal(code);
+      if (fatal_jump) {
+        const FatalJump fatal = *fatal_jump;
+        fatal_jump.reset();
+        recover_from_fatal(fatal);
       }
       start_file();
       run_mode_loop();
     } catch (const FatalJump& fatal) {
-      fatal_code = fatal.code;
+      fatal_jump = fatal;
     } catch (const RestartJump&) {
       clear_abandoned_screen();
     }
@@ -225,13 +227,14 @@ RunResult run_program(int argc, char** argv, ConsoleBackend& backend) {
     run_files();
   } catch (const ProgramExit& exit) {
     shut_down();
-    return RunResult{true, exit.message};
+    return RunResult{.ended = true, .message = exit.message, .status = static_cast<int>(exit.status)};
   } catch (const InputExhausted&) {
     shut_down();
-    return RunResult{false, {}};
+    return RunResult{.ended = false};
   } catch (const EndRequested& end) {
     shut_down();
-    return RunResult{true, {}, end.signal_number};
+    // Ended by a signal: reported as a shell reports a program the signal ended.
+    return RunResult{.ended = true, .end_signal = end.signal_number, .status = 128 + end.signal_number};
   }
 }
 

@@ -69,21 +69,26 @@ TEST_F(MainLoopTest, WaysOutOfTheProgram) {
     std::vector<std::string> arguments;
     std::vector<KeyEvent> keys;
     std::string message;
+    int status;  // 0 only for a normal quit
   };
   const std::string file = dir.write("f", "abc");
   const std::string missing = (dir.path() / "missing").string();
   const Case cases[] = {
-      {{file}, {f10_key}, ""},
-      {{file}, {ctrl_c_key}, "Ctrl-Break pressed"},
-      {{}, {esc_key}, ""},                     // no file: leaving the file browser ends the program
-      {{missing}, {typed('x'), esc_key}, ""},  // the create prompt declined, then the browser left
-      {{std::string(4096, 'a')}, {}, "Argument string too long"},  // PATH_MAX bytes with the end
-      {{"/x", file}, {}, " Vorn [options] [/s][filemask]...[/s][filemask]\n"},
+      {{file}, {f10_key}, "", 0},
+      {{file}, {esc_key}, "", 0},
+      {{file}, {ctrl_c_key}, "Ctrl-Break pressed", 130},
+      {{}, {esc_key}, "", 0},                     // no file: leaving the file browser ends the program
+      {{missing}, {typed('x'), esc_key}, "", 1},  // the create prompt declined, then the browser left
+      {{dir.path().string()}, {typed(' '), esc_key}, "", 1},  // "Couldn't open file", then the browser left
+      {{std::string(4096, 'a')}, {}, "Argument string too long", 2},  // PATH_MAX bytes with the end
+      {{"/x", file}, {}, " Vorn [options] [/s][filemask]...[/s][filemask]\n", 2},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "no file" : c.arguments.back());
     const RunResult result = run(c.arguments, c.keys);
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(result.status, c.status);
   }
 }
 
@@ -91,6 +96,7 @@ TEST_F(MainLoopTest, RedirectionIsRefused) {
   backend.set_console(false);
   const RunResult result = run({dir.write("f", "abc")}, {});
   EXPECT_EQ(result.message, "Do not use redirection");
+  EXPECT_EQ(result.status, 3);
 }
 
 TEST_F(MainLoopTest, TheRecursionSwitchIsAnOptionAndTheLastNameIsOpened) {
@@ -127,6 +133,7 @@ TEST_F(StartedFileTest, ACorruptModeEndsWithE01) {
     FAIL() << "the loop must end the program";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.message, "E01");
+    EXPECT_NE(exit.status, ExitStatus::normal);
   }
 }
 

@@ -65,7 +65,9 @@ void open_read_only(const char* name) {
     file_context.handle = -1;
     if (device_error != 0) give_up_file();
     skip_file_in_search();
-    show_message("Couldn't open file");
+    // What is not a file says what it is.
+    const std::string_view kind = kind_name(file_kind(name));
+    show_message("Couldn't open file%s%.*s", kind.empty() ? "" : ": ", static_cast<int>(kind.size()), kind.data());
     give_up_file();
   }
   file_context.handle = static_cast<int>(opened.value);

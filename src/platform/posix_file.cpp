@@ -14,13 +14,40 @@ SysResult result_of(std::int64_t value) {
   return SysResult{value, 0};
 }
 
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::regular;
+  if (S_ISBLK(mode)) return FileKind::block_device;
+  if (S_ISDIR(mode)) return FileKind::directory;
+  if (S_ISFIFO(mode)) return FileKind::fifo;
+  if (S_ISSOCK(mode)) return FileKind::socket;
+  if (S_ISCHR(mode)) return FileKind::character_device;
+  return FileKind::other;
+}
+
 bool is_viewable(int fd) {
   struct stat status {};
-  if (fstat(fd, &status) != 0) return false;
-  return S_ISREG(status.st_mode) || S_ISBLK(status.st_mode);
+  return fstat(fd, &status) == 0 && viewable(kind_of(status.st_mode));
 }
 
 }  // namespace
+
+FileKind file_kind(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 ? kind_of(status.st_mode) : FileKind::missing;
+}
+
+bool viewable(FileKind kind) { return kind == FileKind::regular || kind == FileKind::block_device; }
+
+std::string_view kind_name(FileKind kind) {
+  switch (kind) {
+    case FileKind::directory: return "a directory";
+    case FileKind::fifo: return "a FIFO";
+    case FileKind::socket: return "a socket";
+    case FileKind::character_device: return "a character device";
+    case FileKind::other: return "not a file";
+    default: return "";
+  }
+}
 
 SysResult sys_test_write_access(const char* path) {
   errno = 0;
@@ -29,6 +56,11 @@ SysResult sys_test_write_access(const char* path) {
 
 SysResult sys_open_existing(const char* path, bool for_writing) {
   errno = 0;
+  struct stat named {};
+  if (stat(path, &named) != 0) return result_of(-1);
+  if (!viewable(kind_of(named.st_mode))) return SysResult{-1, EINVAL};
+  // Should the name be replaced by a FIFO between the check and the open, the open does not
+  // block and the check after it refuses it.
   const int flags = (for_writing ? O_RDWR : O_RDONLY) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   // Viewing must not change the access time; O_NOATIME is allowed only to the owner.
   int fd = open(path, flags | O_NOATIME);

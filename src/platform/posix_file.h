@@ -24,9 +24,18 @@ struct FileTimes {
   struct timespec modification {};
 };
 
+// What a name stands for (symlinks followed), as far as viewing goes.
+enum class FileKind { missing, regular, block_device, directory, fifo, socket, character_device, other };
+FileKind file_kind(const char* path);
+// Only regular files and block devices hold bytes that can be viewed and positioned in.
+bool viewable(FileKind kind);
+// "a directory", "a FIFO", "a socket", "a character device"; "" for what is viewable.
+std::string_view kind_name(FileKind kind);
+
 SysResult sys_test_write_access(const char* path);
-// Opens a regular file or block device for reading (or reading and writing); anything else
-// (a directory, a FIFO, a socket, a character device) fails with EINVAL, never blocking.
+// Opens a regular file or block device for reading (or reading and writing). The kind is
+// checked before the open, so that a FIFO is never opened (which would release a writer
+// waiting for a reader and lose what it writes); anything not viewable fails with EINVAL.
 SysResult sys_open_existing(const char* path, bool for_writing);
 // Creates a new file for reading and writing. A name that exists, a symlink included (even
 // one that points nowhere), fails with EEXIST: nothing is emptied and no link is followed.

@@ -1,7 +1,10 @@
 // vorn-dis from outside: listings of small files, the options, bad arguments and missing files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -89,6 +92,21 @@ TEST(VornDis, ReportsAMissingFileInOneLine) {
   const RunResult result = run_vorn_dis((dir.path() / "missing.bin").string());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, "vorn-dis: cannot open " + (dir.path() / "missing.bin").string() + "\n");
+}
+
+TEST(VornDis, RefusesAFifoAndLeavesItsBytes) {
+  const TempDir dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // Held open for writing with two bytes waiting: a reader would take them and then wait for more.
+  const int held = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_EQ(write(held, "\x90\x90", 2), 2);
+  const RunResult result = run_vorn_dis(fifo);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "vorn-dis: cannot list " + fifo + ": a FIFO\n");
+  char left[4] = {};
+  EXPECT_EQ(read(held, left, sizeof left), 2) << "the waiting bytes are still there";
+  close(held);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "records/settings.h"
+#include "platform/posix_file.h"
 #include "disasm/decoder.h"
 #include "disasm/instruction_text.h"
 
@@ -186,6 +187,14 @@ void write_line(const ListingOptions& options, const Instruction& in, const Inst
 }
 
 int list_file(const ListingOptions& options) {
+  // A FIFO would block the open (and take a writer's data); only files are listed.
+  const FileKind kind = file_kind(options.file.c_str());
+  if (kind != FileKind::missing && !viewable(kind)) {
+    const std::string_view what = kind_name(kind);
+    std::fprintf(stderr, "vorn-dis: cannot list %s: %.*s\n", options.file.c_str(), static_cast<int>(what.size()),
+                 what.data());
+    return 1;
+  }
   std::ifstream file(options.file, std::ios::binary);
   if (!file) {
     std::fprintf(stderr, "vorn-dis: cannot open %s\n", options.file.c_str());

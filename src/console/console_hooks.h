@@ -30,6 +30,8 @@ struct ConsoleHooks {
   void (*move_list)(ListRecord& list, std::uint16_t key) = nullptr;
   // F10 quits: the times of a written file are left as they are.
   void (*keep_file_times)() = nullptr;
+  // True when the open file's size on disk is no longer the size it had when last read.
+  bool (*open_file_resized)() = nullptr;
 };
 
 extern ConsoleHooks console_hooks;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "console/error_beep.h"
 #include "console/key_codes.h"
@@ -28,6 +29,7 @@ struct KeyStack {
 };
 
 KeyStack pending_keys;
+std::uint16_t held_view_key = 0;  // a view key read before the file's change was taken in
 KeyStack nav_record;
 int calculator_depth = 0;
 // The event of the navigation key read last, while it is the last key read: its auto-repeat
@@ -208,7 +210,14 @@ std::uint16_t read_key(BarChoice bar) {
 }
 
 std::uint16_t read_view_key(BarChoice bar) {
-  std::uint16_t code = read_key(bar);
+  std::uint16_t code = std::exchange(held_view_key, 0);
+  if (code == 0) {
+    code = read_key(bar);
+    if (console_hooks.open_file_resized && console_hooks.open_file_resized()) {
+      held_view_key = code;
+      return key::ctrl_f4;
+    }
+  }
   if (settings.search_keys == 'Y') {
     if (code == key::ctrl_f7) code = key::shift_f7;
     else if (code == key::shift_f7) code = key::ctrl_f7;
@@ -272,6 +281,7 @@ void clear_navigation_record() { nav_record.count = 0; }
 void reset_keyboard() {
   modifier_state = 0;
   pending_keys.count = 0;
+  held_view_key = 0;
   nav_record.count = 0;
   calculator_depth = 0;
   repeating_navigation.reset();

@@ -38,7 +38,9 @@ bool shift_held();
 std::uint16_t read_raw_key();
 // The next non-zero key code after the key filter, while `bar` is shown.
 std::uint16_t read_key(BarChoice bar);
-// read_key for the views: honours the search-key exchange and clears the untouched flag.
+// read_key for the views: honours the search-key exchange and clears the untouched flag. When
+// the open file changed its size on disk, Ctrl-F4 (read the file anew) comes first and the key
+// that was read comes at the next call, so the view never works on bytes the file lost.
 std::uint16_t read_view_key(BarChoice bar);
 // read_key that also moves the list's position by the navigation keys.
 std::uint16_t read_list_key(BarChoice bar, ListRecord& list);

@@ -134,7 +134,14 @@ std::uint64_t read_file_size() {
   }
   file_context.file_size = size;
   file_context.last_offset = size == 0 ? 0 : size - 1;
+  file_context.reported_size = static_cast<std::uint64_t>(sys_reported_size(file_context.handle).value);
   return size;
+}
+
+bool open_file_resized() {
+  if (file_context.handle <= 0) return false;
+  const SysResult reported = sys_reported_size(file_context.handle);
+  return reported.ok() && static_cast<std::uint64_t>(reported.value) != file_context.reported_size;
 }
 
 void open_file(FileState& state) {

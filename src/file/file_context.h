@@ -17,6 +17,7 @@ struct FileContext {
   int handle = 0;                 // 0 no file, above 0 open, -1 just after a failed open
   std::uint64_t file_size = 0;
   std::uint64_t last_offset = 0;  // file_size - 1, or 0 for an empty file
+  std::uint64_t reported_size = 0;  // the size the system reported when the size was last read
   int write_state = 0;            // 0 read-only, 1 open for writing, 2 written
   bool keep_file_time = false;    // leave the times of a write as they are
   FileTimes saved_times;
@@ -45,6 +46,9 @@ int create_file(const char* name, bool fatal);
 // opened fails with "Couldn't create/open file".
 int open_or_create(const char* name, bool fatal);
 std::uint64_t read_file_size();
+// True when the system reports another size for the open file than when its size was last read
+// (one fstat): another process wrote or truncated it.
+bool open_file_resized();
 
 // The status line's letter for the write state: "R", "W" or "U".
 char write_state_letter();

@@ -117,6 +117,13 @@ SysResult sys_seek(int fd, std::uint64_t offset, int whence) {
   return result_of(lseek(fd, static_cast<off_t>(offset), whence));
 }
 
+SysResult sys_reported_size(int fd) {
+  struct stat status {};
+  errno = 0;
+  const int rc = fstat(fd, &status);
+  return rc == 0 ? SysResult{status.st_size, 0} : result_of(rc);
+}
+
 SysResult sys_read_times(int fd, FileTimes& times) {
   struct stat status {};
   errno = 0;

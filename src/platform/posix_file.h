@@ -45,6 +45,8 @@ SysResult sys_read(int fd, void* destination, std::size_t count);
 SysResult sys_write(int fd, const void* source, std::size_t count);
 // Seeks and reports the new position; `whence` is SEEK_SET, SEEK_CUR or SEEK_END.
 SysResult sys_seek(int fd, std::uint64_t offset, int whence);
+// The size the system reports for an open file (fstat); 0 for a device.
+SysResult sys_reported_size(int fd);
 SysResult sys_read_times(int fd, FileTimes& times);
 SysResult sys_write_times(int fd, const FileTimes& times);
 SysResult sys_read_mode(const char* path, mode_t& mode);

@@ -120,6 +120,7 @@ bool pick_file_in_browser(std::string& name) { return browse(file_context.handle
 void install_hooks() {
   install_ui_hooks();
   console_hooks.keep_file_times = [] { file_context.keep_file_time = true; };
+  console_hooks.open_file_resized = open_file_resized;
   status_hooks.offset_text = cursor_offset_text;
   status_hooks.open_file = facts_of_open_file;
   status_hooks.hex64_text = hex64_text;

@@ -7,6 +7,7 @@
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/recovery.h"
+#include "ui/messages.h"
 
 namespace vorn {
 namespace {
@@ -27,7 +28,12 @@ int neighbour(int direction) {
 
 }  // namespace
 
-void add_to_ring(std::string_view name) {
+bool add_to_ring(std::string_view name) {
+  const std::string path = full_path(name);
+  if (path.empty() || path.size() > longest_path) {
+    show_message("File name too long");
+    return false;
+  }
   if (file_ring.count == 0) {
     program.file_start_marker = 0;
   } else {
@@ -36,9 +42,10 @@ void add_to_ring(std::string_view name) {
   }
   const bool reuse_current = program.search_across_files && !program.match_seen && file_ring.count > 0;
   FileState& state = reuse_current ? current_file() : insert_ring_head();
-  state.set_name(full_path(name));
+  state.set_name(path);
   state.marked = 0;
   clear_navigation_record();
+  return true;
 }
 
 void switch_to_ring_entry(int index) {

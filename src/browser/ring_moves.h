@@ -10,7 +10,9 @@ namespace vorn {
 // Puts `name` at the head of the file ring with its full path, as a copy of the current entry
 // (or, while a search across the listed files has found nothing yet, in the current entry's
 // place); the view state copied is kept or reset as the state switch says.
-void add_to_ring(std::string_view name);
+// A name whose full path is longer than a path can be is refused with "File name too long" and
+// the ring is left as it was: false.
+bool add_to_ring(std::string_view name);
 
 // Entry `index` moves to the head of the ring, becomes current and is opened.
 [[noreturn]] void switch_to_ring_entry(int index);

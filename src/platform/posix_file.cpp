@@ -163,7 +163,7 @@ std::string full_path(std::string_view name) {
   if (realpath(given.c_str(), resolved) != nullptr) return resolved;
   if (!given.empty() && given.front() == '/') return given;
   char directory[PATH_MAX];
-  if (getcwd(directory, sizeof directory) == nullptr) return given;
+  if (getcwd(directory, sizeof directory) == nullptr) return {};
   std::string joined(directory);
   if (joined.back() != '/') joined += '/';
   return joined + given;

@@ -55,7 +55,7 @@ SysResult sys_write_mode(const char* path, mode_t mode);
 bool path_exists(const char* path);
 
 // The full path of a name: the resolved path when it exists, else the current directory
-// joined with the name.
+// joined with the name; "" when the current directory cannot be named.
 std::string full_path(std::string_view name);
 // The directory that holds the running program, with a trailing '/'.
 std::string program_directory();

@@ -9,10 +9,11 @@ namespace vorn {
 
 FileRing file_ring;
 
-void FileState::set_name(std::string_view name) {
-  const std::size_t length = std::min(name.size(), file_name_capacity - 1);
+bool FileState::set_name(std::string_view name) {
+  if (name.size() > longest_path) return false;
   file_name.fill(0);
-  std::memcpy(file_name.data(), name.data(), length);
+  std::memcpy(file_name.data(), name.data(), name.size());
+  return true;
 }
 
 FileState& current_file() { return file_ring.entries[static_cast<std::size_t>(file_ring.current)]; }

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
 namespace vorn {
 
 inline constexpr std::uint64_t no_offset = ~std::uint64_t{0};
-inline constexpr std::size_t file_name_capacity = 260;  // at most 259 characters and a NUL
+// Names and paths are held up to the system's PATH_MAX (the NUL included) and never cut short:
+// a shorter name names another file.
+inline constexpr std::size_t file_name_capacity = PATH_MAX;
+inline constexpr std::size_t longest_path = file_name_capacity - 1;
 
 // Offsets added to file offsets wherever they are shown or typed.
 struct OffsetBase {
@@ -78,7 +82,8 @@ struct FileState {
   ViewPosition search_hit;                    // where the last search moved the view; empty: none
 
   std::string_view name() const { return std::string_view(file_name.data()); }
-  void set_name(std::string_view name);
+  // False, and the name left as it was, for a name longer than longest_path.
+  bool set_name(std::string_view name);
 };
 
 }  // namespace vorn

@@ -24,7 +24,7 @@ std::vector<std::string> command_line_files;
 
 namespace {
 
-constexpr std::size_t longest_argument = 4095;  // names are held up to PATH_MAX bytes
+constexpr std::size_t longest_argument = longest_path;
 constexpr std::string_view usage_text = " Vorn [options] [/s][filemask]...[/s][filemask]\n";
 constexpr int narrowest_list = 12;
 
@@ -136,7 +136,9 @@ std::uint32_t parse_command_line(int argc, char** argv) {
 void set_up_file_list(std::uint32_t result) {
   file_list_menu = {};
   if ((result & file_argument_given) != 0 && (!command_line_files.empty() || !single_name.empty())) {
-    add_to_ring(command_line_files.empty() ? single_name : command_line_files.front());
+    if (!add_to_ring(command_line_files.empty() ? single_name : command_line_files.front())) {
+      exit_program(ExitStatus::command_line);
+    }
   }
   const bool several = command_line_files.size() > 1;
   if (several) prepare_file_list_menu();

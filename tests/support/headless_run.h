@@ -52,6 +52,7 @@ class HeadlessConsole {
 struct HeadlessRun {
   bool ended = false;       // false: it waited for a key after the last one
   std::string message;      // the exit message when it ended
+  int status = 0;           // the exit status when it ended
   std::vector<std::string> rows;
   std::vector<std::string> attributes;
   int beeps = 0;
@@ -71,7 +72,7 @@ inline HeadlessRun run_headless(const std::vector<std::string>& args, std::strin
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const RunResult result = run_program(static_cast<int>(words.size()), argv.data(), backend);
-  return {result.ended, result.message, backend.text_rows(), backend.attribute_rows(), backend.beeps(),
+  return {result.ended, result.message, result.status, backend.text_rows(), backend.attribute_rows(), backend.beeps(),
           backend.title()};
 }
 

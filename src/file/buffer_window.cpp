@@ -109,7 +109,9 @@ void fill_window() {
                  "Seek error");
     count = -1;
   } else {
-    count = guarded_read(file_context.handle, buffer_window.bytes.data(), window_size);
+    // Only what the file holds is asked for: the system refuses a whole read that would reach
+    // past its largest offset (2^63 - 1), as one at the end of a file of that size would.
+    count = guarded_read(file_context.handle, buffer_window.bytes.data(), bytes_expected(state.buffer_start));
     if (count < 0) ask_to_go_on("Read error, incorrect data in buffer, continue ?", "Read error");
   }
   if (count < 0) {
@@ -130,7 +132,7 @@ void load_window(std::uint64_t offset) {
     state.buffer_start = 0;
   } else {
     state.buffer_start = offset > half_window ? offset - half_window : 0;
-    if (state.buffer_start + window_size > size) state.buffer_start = size - window_size + 1;
+    if (state.buffer_start > size - window_size) state.buffer_start = size - window_size + 1;
   }
   fill_window();
   call_hook(file_hooks.window_loaded);

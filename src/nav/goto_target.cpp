@@ -1,5 +1,7 @@
 #include "nav/goto_target.h"
 
+#include <optional>
+
 #include "records/file_ring.h"
 #include "view_services/offset_text.h"
 #include "file/file_context.h"
@@ -12,17 +14,32 @@ namespace {
 
 constexpr std::uint64_t small_file_limit = 65536;
 
-std::uint64_t percentage_of(std::uint64_t value, std::uint64_t file_size) {
+constexpr std::uint64_t beyond_every_file = ~std::uint64_t{0};
+
+// The part of the file that a percentage stands for; a part that 64 bits cannot hold lies
+// beyond the end of every file, and is never taken modulo 2^64 to land inside one.
+std::optional<std::uint64_t> percentage_of(std::uint64_t value, std::uint64_t file_size) {
   const bool negative = static_cast<std::int64_t>(value) < 0;
   const std::uint64_t magnitude = negative ? 0 - value : value;
-  const std::uint64_t part =
-      file_size >= small_file_limit ? file_size / 100 * magnitude : magnitude * file_size / 100;
+  const bool large = file_size >= small_file_limit;
+  const std::uint64_t factor = large ? file_size / 100 : file_size;
+  if (magnitude != 0 && factor > beyond_every_file / magnitude) return std::nullopt;
+  const std::uint64_t part = large ? factor * magnitude : magnitude * factor / 100;
   return negative ? 0 - part : part;
 }
 
 GotoTarget checked(std::uint64_t offset, std::uint64_t file_size) {
   if (offset > file_size) return {GotoFailure::jump_out_of_file, offset};
   return {GotoFailure::none, offset};
+}
+
+// A step from the cursor: "-" steps back (the value is negative), "+" forward; a step past
+// either end of the 64-bit range is out of the file, not wrapped around into it.
+GotoTarget stepped(std::uint64_t cursor, std::uint64_t value, char sign, std::uint64_t file_size) {
+  const std::uint64_t target = cursor + value;
+  const bool wrapped = sign == '+' ? target < cursor : target > cursor;
+  if (wrapped) return {GotoFailure::jump_out_of_file, target};
+  return checked(target, file_size);
 }
 
 }  // namespace
@@ -38,11 +55,13 @@ GotoTarget resolve_goto_text(std::string_view text, std::uint64_t cursor, std::u
   const std::size_t terminator_at = start + *end;
   const char terminator = terminator_at < text.size() ? text[terminator_at] : '\0';
   if (terminator == '%') {
-    value = percentage_of(value, file_size);
+    const std::optional<std::uint64_t> part = percentage_of(value, file_size);
+    if (!part) return {GotoFailure::jump_out_of_file, beyond_every_file};
+    value = *part;
   } else if (first == '.' && !offset_of_address(value, value)) {
     return {GotoFailure::offset_out_of_file, 0};
   }
-  if (first == '+' || first == '-') return checked(cursor + value, file_size);
+  if (first == '+' || first == '-') return stepped(cursor, value, first, file_size);
   if (first == '.') return checked(value, file_size);
   return checked(value - static_cast<std::uint64_t>(base), file_size);
 }

@@ -126,6 +126,14 @@ void cursor_to_last_row(HexPlace& p, const HexGeometry& g) {
   if (p.cursor > g.last()) p.cursor = p.cursor >= g.line ? p.cursor - g.line : g.last();
 }
 
+std::uint64_t last_page_top(const HexGeometry& g) {
+  if (g.size == 0) return 0;
+  // The last line ends where the rounded size would be; the page above it holds page - line.
+  const std::uint64_t last_line = g.line_start(g.size - 1);
+  const std::uint64_t above = g.page - g.line;
+  return last_line <= above ? 0 : last_line - above;
+}
+
 bool move_hex_cursor(HexPlace& place, std::uint16_t key, const HexGeometry& geometry, bool& beep) {
   beep = false;
   switch (key) {

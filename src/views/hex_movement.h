@@ -25,6 +25,10 @@ struct HexGeometry {
 // `beep` is set when the key cannot move.
 bool move_hex_cursor(HexPlace& place, std::uint16_t key, const HexGeometry& geometry, bool& beep);
 
+// The top of the last page: the file's size rounded up to a whole line, less a page; 0 when the
+// file fits on one page. Sizes up to 2^64 - 1 do not overflow the rounding.
+std::uint64_t last_page_top(const HexGeometry& geometry);
+
 // The cursor's column kept, the cursor put on the first or the last row of the page.
 void cursor_to_first_row(HexPlace& place, const HexGeometry& geometry);
 void cursor_to_last_row(HexPlace& place, const HexGeometry& geometry);

@@ -70,13 +70,7 @@ bool move_cursor(std::uint16_t key, const HexLayout& layout) {
 
 void realign_hex_top() { current_file().top_offset &= current_layout().line_mask(); }
 
-// The last page: the file's size rounded up to a whole line, less a page.
-void place_hex_end() {
-  const HexLayout layout = current_layout();
-  const std::uint64_t size = file_context.file_size;
-  const std::uint64_t rounded = (size + layout.line_bytes - 1) & layout.line_mask();
-  current_file().top_offset = rounded <= layout.page_bytes ? 0 : rounded - layout.page_bytes;
-}
+void place_hex_end() { current_file().top_offset = last_page_top(geometry_of(current_layout())); }
 
 }  // namespace
 

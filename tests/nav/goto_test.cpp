@@ -19,6 +19,7 @@ TEST(GotoTarget, TextForms) {
     std::uint64_t offset;
   };
   const std::uint64_t cursor = 0x100;
+  constexpr std::uint64_t largest = ~std::uint64_t{0};
   const Case cases[] = {
       {"+10", 0x1000, 0, GotoFailure::none, 0x110},
       {"-10", 0x1000, 0, GotoFailure::none, 0xF0},
@@ -32,6 +33,13 @@ TEST(GotoTarget, TextForms) {
       {"-200", 0x1000, 0, GotoFailure::jump_out_of_file, cursor - 0x200},
       {"1`00000000", 0x2'0000'0000, 0, GotoFailure::none, 0x1'0000'0000},
       {"11111111111111111", 0x1000, 0, GotoFailure::not_a_number, 0},
+      // The largest sizes: the end is reached, and nothing past either end wraps into the file.
+      {"100%", largest, 0, GotoFailure::none, largest / 100 * 100},
+      {"100%", largest >> 1, 0, GotoFailure::none, (largest >> 1) / 100 * 100},
+      {"300%", largest >> 1, 0, GotoFailure::jump_out_of_file, largest},
+      {"+FFFFFFFFFFFFFFFF", largest, 0, GotoFailure::jump_out_of_file, cursor - 1},
+      {"-200", largest, 0, GotoFailure::jump_out_of_file, cursor - 0x200},
+      {"-10", largest, 0, GotoFailure::none, 0xF0},
   };
   for (const Case& c : cases) {
     const GotoTarget target = resolve_goto_text(c.text, cursor, c.size, c.base);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "records/file_ring.h"
 #include "headless_run.h"
 #include "temp_files.h"
+#include "ui/format_text.h"
 
 namespace vorn {
 namespace {
@@ -68,6 +71,43 @@ TEST_F(CommonCommandsTest, CtrlEndAndCtrlHome) {
   EXPECT_EQ(current_file().top_offset, 0u);
   run_headless({dir.write("empty", "")}, "Enter Ctrl-End");
   EXPECT_EQ(current_file().cursor_offset, 0u);
+}
+
+// The largest file the system makes, 2^63 - 1 bytes: Ctrl-End, 100 % and Ctrl-F7 reach its end
+// in every view, and the status line shows the cursor there.
+TEST_F(CommonCommandsTest, TheEndOfTheLargestFile) {
+  constexpr std::uint64_t size = std::numeric_limits<std::int64_t>::max();
+  const testing::LargeSparseFile file(size);
+  if (file.path().empty()) GTEST_SKIP() << "no file system here holds a file of 2^63 - 1 bytes";
+  // The only byte that is not zero. Ctrl-F7 starts near it: a tmpfs file within a page of this
+  // size reports no data anywhere to SEEK_DATA, so the walk over zeros would skip it there.
+  file.write_at(size - 5, "A");
+  const std::uint64_t hundred_percent = size / 100 * 100;
+  const struct {
+    const char* keys;
+    std::uint64_t cursor;
+  } cases[] = {
+      {"Enter Ctrl-End", size - 1},
+      {"Enter F5 \"100%\" Enter", hundred_percent},
+      {"Enter F5 \"7FFFFFFFFFFFF000\" Enter Ctrl-F7", size - 5},
+      {"Enter F5 \"7FFFFFFFFFFFFFFA\" Enter Ctrl-F7", size - 4},  // from the A
+      {"Enter F5 \"7FFFFFFFFFFFFFFC\" Enter Ctrl-F7", size},      // zeros to the end
+      {"Enter Enter Ctrl-End", size - 1},
+      {"Enter Enter F5 \"100%\" Enter", hundred_percent},
+      {"Enter Enter F5 \"7FFFFFFFFFFFF000\" Enter Ctrl-F7", size - 5},
+      {"F5 \"7FFFFFFFFFFFF000\" Enter Ctrl-F7", size - 5},
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = run_headless({file.path()}, c.keys);
+    EXPECT_EQ(current_file().cursor_offset, c.cursor) << c.keys;
+    const std::string shown = format_text("%08X`%08X\u2502", static_cast<unsigned>(c.cursor >> 32),
+                                          static_cast<unsigned>(c.cursor));
+    EXPECT_NE(run.rows.at(0).find(shown), std::string::npos) << c.keys << ": " << run.rows.at(0);
+  }
+  // The Text view pages back from the end: its last page ends with the file.
+  run_headless({file.path()}, "Ctrl-End");
+  EXPECT_EQ(current_file().page_end, size);
+  EXPECT_GT(current_file().top_offset, size - 23 * 298);
 }
 
 TEST_F(CommonCommandsTest, KeysWithoutACommandBeepAndZeroGoesToDecode) {

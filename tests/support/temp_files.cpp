@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace vorn::testing {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorn-test-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+
+TempDir::TempDir(const std::filesystem::path& parent) {
+  std::string pattern = (parent / "vorn-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -36,6 +39,27 @@ std::string TempDir::sparse(std::string_view name, std::uint64_t size) const {
   const std::string file = write(name, std::string_view{});
   if (truncate(file.c_str(), static_cast<off_t>(size)) != 0) throw std::runtime_error("truncate failed");
   return file;
+}
+
+LargeSparseFile::LargeSparseFile(std::uint64_t size) {
+  for (const std::filesystem::path& parent : {std::filesystem::temp_directory_path(), std::filesystem::path("/dev/shm")}) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(parent, error)) continue;
+    dir_.emplace(parent);
+    const std::string file = dir_->write("large", std::string_view{});
+    if (size <= std::numeric_limits<off_t>::max() && truncate(file.c_str(), static_cast<off_t>(size)) == 0) {
+      path_ = file;
+      return;
+    }
+    dir_.reset();
+  }
+}
+
+void LargeSparseFile::write_at(std::uint64_t offset, std::string_view bytes) const {
+  std::fstream file(path_, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("writing into the sparse file failed");
 }
 
 std::string read_whole_file(const std::string& path) {

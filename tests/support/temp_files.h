@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@ namespace vorn::testing {
 class TempDir {
  public:
   TempDir();
+  // A folder made under `parent` instead of the system's temporary folder.
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -25,6 +28,21 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// A sparse file larger than some file systems take (ext4 stops at 16 TiB): made in the system's
+// temporary folder when its file system holds the size, else on the tmpfs of /dev/shm. path() is
+// empty when neither can; the test then skips.
+class LargeSparseFile {
+ public:
+  explicit LargeSparseFile(std::uint64_t size);
+  const std::string& path() const { return path_; }
+  // Writes `bytes` at `offset` into the file.
+  void write_at(std::uint64_t offset, std::string_view bytes) const;
+
+ private:
+  std::optional<TempDir> dir_;
+  std::string path_;
 };
 
 std::string read_whole_file(const std::string& path);

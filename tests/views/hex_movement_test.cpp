@@ -62,6 +62,23 @@ TEST(HexMovement, KeysAtTheStartTheMiddleAndTheEndOfTheFile) {
   }
 }
 
+// Ctrl-End's page: the size rounded up to a line, less a page, up to the largest size.
+TEST(HexMovement, TheLastPage) {
+  constexpr std::uint64_t largest = ~std::uint64_t{0};
+  const struct {
+    std::uint64_t size;
+    std::uint64_t top;
+  } cases[] = {
+      {0, 0},
+      {64, 0},
+      {65, 16},
+      {4000, 4000 - 64},
+      {largest >> 1, (largest >> 1) + 1 - 64},
+      {largest, largest + 1 - 64},
+  };
+  for (const auto& c : cases) EXPECT_EQ(last_page_top(geometry_for(c.size)), c.top) << c.size;
+}
+
 TEST(HexMovement, OtherKeysAreNotMovements) {
   HexPlace place{0, 0};
   bool beep = false;

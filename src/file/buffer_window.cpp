@@ -114,7 +114,9 @@ void fill_window() {
     count = guarded_read(file_context.handle, buffer_window.bytes.data(), bytes_expected(state.buffer_start));
     if (count < 0) ask_to_go_on("Read error, incorrect data in buffer, continue ?", "Read error");
   }
-  if (count < 0) {
+  if (count < 0 || static_cast<std::uint32_t>(count) > bytes_expected(state.buffer_start)) {
+    // Unreadable bytes stand as zeros; bytes a file gained since its size was read wait for it
+    // to be read anew.
     count = bytes_expected(state.buffer_start);
   } else if (static_cast<std::uint32_t>(count) < bytes_expected(state.buffer_start)) {
     // The file shrank since its size was read: take the new size, so that nothing past the

@@ -124,11 +124,27 @@ int open_or_create(const char* name, bool fatal) {
   return opened.ok() ? static_cast<int>(opened.value) : create_file(name, fatal);
 }
 
-std::uint64_t read_file_size() {
+namespace {
+
+// Pseudo files (/proc, /sys) report no size or a page: their bytes are counted, up to this many.
+constexpr std::uint64_t longest_counted_file = 64ull << 20;
+
+std::uint64_t size_from_system() {
+  if (size_untrusted(file_context.handle)) {
+    const SysResult counted = sys_count_bytes(file_context.handle, longest_counted_file);
+    return counted.ok() ? static_cast<std::uint64_t>(counted.value) : no_offset;
+  }
   const std::uint64_t position = current_position();
   const std::uint64_t size = seek_to_end();
   seek_to(position);
-  if (size == no_offset || position == no_offset) {
+  return position == no_offset ? no_offset : size;
+}
+
+}  // namespace
+
+std::uint64_t read_file_size() {
+  const std::uint64_t size = size_from_system();
+  if (size == no_offset) {
     show_message("Couldn't retrieve file size");
     raise_fatal();
   }

@@ -1,9 +1,13 @@
 #include "platform/posix_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace vorn {
@@ -122,6 +126,33 @@ SysResult sys_reported_size(int fd) {
   errno = 0;
   const int rc = fstat(fd, &status);
   return rc == 0 ? SysResult{status.st_size, 0} : result_of(rc);
+}
+
+bool size_untrusted(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (status.st_size == 0) return true;
+  struct statfs system {};
+  if (fstatfs(fd, &system) != 0) return false;
+  constexpr std::array<unsigned long, 7> pseudo_systems = {
+      PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC,
+      CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC};
+  return std::ranges::find(pseudo_systems, static_cast<unsigned long>(system.f_type)) != pseudo_systems.end();
+}
+
+SysResult sys_count_bytes(int fd, std::uint64_t limit) {
+  static std::array<char, 65'536> scratch;
+  std::uint64_t counted = 0;
+  while (counted < limit) {
+    errno = 0;
+    const ssize_t n = pread(fd, scratch.data(), scratch.size(), static_cast<off_t>(counted));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;  // nothing more to read now
+    if (n < 0) return result_of(n);
+    if (n == 0) break;
+    counted += static_cast<std::uint64_t>(n);
+  }
+  return SysResult{static_cast<std::int64_t>(std::min(counted, limit)), 0};
 }
 
 SysResult sys_read_times(int fd, FileTimes& times) {

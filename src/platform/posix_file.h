@@ -47,6 +47,12 @@ SysResult sys_write(int fd, const void* source, std::size_t count);
 SysResult sys_seek(int fd, std::uint64_t offset, int whence);
 // The size the system reports for an open file (fstat); 0 for a device.
 SysResult sys_reported_size(int fd);
+// True for a regular file whose reported size cannot be trusted: it reports 0, or it lives on a
+// pseudo file system (/proc, /sys ...) whose sizes are placeholders.
+bool size_untrusted(int fd);
+// The bytes a file holds, counted by reading it from offset 0 to its end, at most `limit`; the
+// file position is left alone.
+SysResult sys_count_bytes(int fd, std::uint64_t limit);
 SysResult sys_read_times(int fd, FileTimes& times);
 SysResult sys_write_times(int fd, const FileTimes& times);
 SysResult sys_read_mode(const char* path, mode_t& mode);

@@ -262,6 +262,12 @@ void push_key(std::uint16_t code) { pending_keys.push(code); }
 void clear_pending_keys() { pending_keys.count = 0; }
 int pending_key_count() { return pending_keys.count; }
 
+bool key_was_pasted() { return (modifier_state & control_key::pasted) != 0; }
+
+void discard_rest_of_paste() {
+  if (key_was_pasted()) console_backend().discard_paste();
+}
+
 bool escape_pressed() {
   ConsoleBackend& backend = console_backend();
   while (backend.event_waiting()) {

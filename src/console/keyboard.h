@@ -51,6 +51,11 @@ void push_key(std::uint16_t code);
 void clear_pending_keys();
 int pending_key_count();
 
+// True when the last key read came from a paste.
+bool key_was_pasted();
+// Drops the rest of the paste the last key came from (a field that holds no more).
+void discard_rest_of_paste();
+
 // Reads every waiting keystroke without translating it; true as soon as one is Esc.
 bool escape_pressed();
 

@@ -95,6 +95,8 @@ class ConsoleBackend {
   virtual bool event_waiting() = 0;
   // The next waiting key event, left waiting; nothing when none is waiting.
   virtual std::optional<KeyEvent> peek_event() = 0;
+  // Drops the rest of the paste being read: its characters waiting and those still to come.
+  virtual void discard_paste() = 0;
   // True once after the console changed its size.
   virtual bool take_resize() = 0;
 };

@@ -102,6 +102,14 @@ std::optional<KeyEvent> HeadlessBackend::peek_event() {
   return std::nullopt;
 }
 
+void HeadlessBackend::discard_paste() {
+  while (!queue_.empty()) {
+    const auto* event = std::get_if<KeyEvent>(&queue_.front());
+    if (event == nullptr || (event->control_state & control_key::pasted) == 0) return;
+    queue_.pop_front();
+  }
+}
+
 bool HeadlessBackend::take_resize() {
   const bool resized = resized_;
   resized_ = false;

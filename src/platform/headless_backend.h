@@ -64,6 +64,7 @@ class HeadlessBackend : public ConsoleBackend {
   KeyEvent read_event() override;
   bool event_waiting() override;
   std::optional<KeyEvent> peek_event() override;
+  void discard_paste() override;
   bool take_resize() override;
 
  private:

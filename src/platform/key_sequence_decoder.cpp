@@ -418,6 +418,7 @@ std::size_t KeySequenceDecoder::decode_utf8(std::string_view in, bool flushing, 
 }
 
 std::size_t KeySequenceDecoder::decode_paste(std::string_view in, bool flushing, std::vector<KeyEvent>& out) {
+  if (skipping_paste_) return skip_paste_text(in, flushing);
   const std::uint8_t first = byte_at(in, 0);
   if (first == esc) {
     if (in.starts_with(paste_end)) {
@@ -431,6 +432,18 @@ std::size_t KeySequenceDecoder::decode_paste(std::string_view in, bool flushing,
   // Pasted text is only ever characters: control bytes would act as command keys.
   if (first >= 0x20 && first != 0x7F) push_event(out, {true, 0, 0, first, control_key::pasted | lock_state()});
   return 1;
+}
+
+// Passes over pasted text up to the end marker in one step; bytes that may begin the marker
+// wait for the rest.
+std::size_t KeySequenceDecoder::skip_paste_text(std::string_view in, bool flushing) {
+  const std::size_t end = in.find(paste_end);
+  if (end != std::string_view::npos) {
+    pasting_ = skipping_paste_ = false;
+    return end + paste_end.size();
+  }
+  const std::size_t kept = flushing ? 0 : std::min(in.size(), paste_end.size() - 1);
+  return in.size() - kept;
 }
 
 void KeySequenceDecoder::decode_byte(std::uint8_t byte, std::uint32_t extra, std::vector<KeyEvent>& out) const {

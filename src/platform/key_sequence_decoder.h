@@ -44,7 +44,9 @@ class KeySequenceDecoder {
   // True between the start and the end marker of a bracketed paste.
   bool in_paste() const { return pasting_; }
   // Gives up a paste whose end marker never came.
-  void end_paste() { pasting_ = false; }
+  void end_paste() { pasting_ = skipping_paste_ = false; }
+  // The rest of the paste under way, up to its end marker, gives no events.
+  void skip_paste() { skipping_paste_ = pasting_; }
 
   // The flags of a kitty-protocol reply, once.
   std::optional<int> take_kitty_flags();
@@ -69,12 +71,14 @@ class KeySequenceDecoder {
   std::size_t decode_string_sequence(std::string_view in, bool flushing);
   std::size_t decode_utf8(std::string_view in, bool flushing, std::uint32_t extra, std::vector<KeyEvent>& out) const;
   std::size_t decode_paste(std::string_view in, bool flushing, std::vector<KeyEvent>& out);
+  std::size_t skip_paste_text(std::string_view in, bool flushing);
   void decode_byte(std::uint8_t byte, std::uint32_t extra, std::vector<KeyEvent>& out) const;
   std::uint32_t lock_state() const;
 
   KeyDecoderOptions options_;
   std::string held_;
   bool pasting_ = false;
+  bool skipping_paste_ = false;
   std::optional<int> kitty_flags_;
   bool device_attributes_ = false;
 };

@@ -344,6 +344,11 @@ std::optional<KeyEvent> TerminalBackend::peek_event() {
   return events_.front();
 }
 
+void TerminalBackend::discard_paste() {
+  while (!events_.empty() && is_pasted(events_.front())) events_.pop_front();
+  decoder_.skip_paste();
+}
+
 bool TerminalBackend::take_resize() {
   handle_signals();
   const bool resized = resized_;

@@ -38,6 +38,7 @@ class TerminalBackend final : public ConsoleBackend {
   KeyEvent read_event() override;
   bool event_waiting() override;
   std::optional<KeyEvent> peek_event() override;
+  void discard_paste() override;
   bool take_resize() override;
 
   // Bytes written so far (the benchmark's measure).

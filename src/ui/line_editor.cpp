@@ -159,6 +159,8 @@ bool character_accepted(const Edit& e, char k) {
   return e.cursor == 0 && in_first_set(e, k);
 }
 
+bool field_full(const Edit& e) { return e.length() >= e.max_length && (e.insert || e.cursor >= e.max_length); }
+
 void put_character(Edit& e, char k) {
   const auto at = static_cast<std::size_t>(e.cursor);
   if (e.insert) {
@@ -387,6 +389,9 @@ int edit_line(int row, int column, std::string& text, int width, int max_length,
     const std::uint16_t code = read_key(bar);
     result = act_on_key(e, code, row, column, record);
     e.typed = true;
+    // A paste longer than the field: the field takes what it holds, the rest of the paste goes
+    // in one step rather than a key at a time.
+    if (key_was_pasted() && field_full(e)) discard_rest_of_paste();
   }
   keep_cursor_visible(e);
   hide_cursor();

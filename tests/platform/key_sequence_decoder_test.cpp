@@ -301,5 +301,23 @@ TEST(KeySequenceDecoder, RandomBytesNeverStick) {
   }
 }
 
+// The rest of a paste that is skipped gives no events, however it arrives; what follows the end
+// marker is decoded again.
+TEST(KeySequenceDecoder, SkippedPasteGivesNothingUpToItsEnd) {
+  const std::string rest = std::string(100000, 'x') + "\x1b[201~q";
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, rest.size()}) {
+    KeySequenceDecoder decoder;
+    std::vector<KeyEvent> events;
+    decoder.feed("\x1b[200~ab", events);
+    ASSERT_EQ(events.size(), 2u);
+    events.clear();
+    decoder.skip_paste();
+    for (std::size_t at = 0; at < rest.size(); at += piece) decoder.feed(std::string_view(rest).substr(at, piece), events);
+    EXPECT_FALSE(decoder.in_paste()) << piece;
+    ASSERT_EQ(events.size(), 1u) << piece;
+    EXPECT_EQ(events[0].character, 'q') << piece;
+  }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -302,5 +302,25 @@ TEST_F(LineEditor, KeyTranslationAppliesToHistoryTextAndDisplayToTheField) {
   line_editor_hooks = {};
 }
 
+// A paste far longer than the field: the field takes what it holds, the rest of the paste is
+// dropped at once (not read and refused a key at a time), and the keys after it still count.
+TEST_F(LineEditor, LongPasteFillsTheFieldAndDropsTheRestAtOnce) {
+  for (const bool insert : {false, true}) {
+    console.backend.set_type_ahead(true);
+    if (insert) console.keys("Ins");
+    for (int i = 0; i < 100000; ++i) {
+      console.backend.queue_event({true, 0, 0, static_cast<std::uint8_t>('1' + i % 9), control_key::pasted});
+    }
+    console.keys("Enter");
+    const int presents_before = console.backend.present_count();
+    std::string text;
+    LineEditorRecord record;
+    EXPECT_EQ(edit(text, 8, 10, record), edit_result::entered) << insert;
+    EXPECT_EQ(text, "1234567891") << insert;
+    EXPECT_LT(console.backend.present_count() - presents_before, 100) << insert;
+    EXPECT_EQ(console.backend.queued_events(), 0u) << insert;
+  }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -228,14 +228,14 @@ RunResult run_program(int argc, char** argv, ConsoleBackend& backend) {
     run_files();
   } catch (const ProgramExit& exit) {
     shut_down();
-    return RunResult{.ended = true, .message = exit.message, .status = static_cast<int>(exit.status)};
+    return RunResult{.ended = true, .message = exit.message, .end_signal = 0, .status = static_cast<int>(exit.status)};
   } catch (const InputExhausted&) {
     shut_down();
-    return RunResult{.ended = false};
+    return RunResult{.ended = false, .message = {}, .end_signal = 0, .status = 0};
   } catch (const EndRequested& end) {
     shut_down();
     // Ended by a signal: reported as a shell reports a program the signal ended.
-    return RunResult{.ended = true, .end_signal = end.signal_number, .status = 128 + end.signal_number};
+    return RunResult{.ended = true, .message = {}, .end_signal = end.signal_number, .status = 128 + end.signal_number};
   }
 }
 

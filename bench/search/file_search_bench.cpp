@@ -5,8 +5,6 @@
 // and removed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "large_file_peers.h"
 #include "matching/case_folding.h"
 #include "matching/pattern_search.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,59 +35,9 @@ std::vector<char> sample_block() {
   return block;
 }
 
-class SampleFile {
- public:
-  SampleFile() {
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::vector<char> block = sample_block();
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < file_size; done += block.size()) {
-      written = write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
-    }
-    if (fd >= 0) close(fd);
-    ok_ = written;
-    std::vector<char> buffer(block_size);
-    const int in = open(path_.c_str(), O_RDONLY);
-    while (in >= 0 && read(in, buffer.data(), buffer.size()) > 0) {
-    }
-    if (in >= 0) close(in);
-  }
-  ~SampleFile() { unlink(path_.c_str()); }
-  SampleFile(const SampleFile&) = delete;
-  SampleFile& operator=(const SampleFile&) = delete;
-  const std::string& path() const { return path_; }
-  bool ok() const { return ok_; }
-
- private:
-  std::string path_ = "/tmp/vorn-search-bench-" + std::to_string(getpid());
-  bool ok_ = false;
-};
-
-SampleFile& sample_file() {
-  static SampleFile file;
+const vorn::bench::CachedSampleFile& sample_file() {
+  static const vorn::bench::CachedSampleFile file("vorn-search-bench", sample_block(), file_size);
   return file;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A peer program with its output thrown away; the seconds it took, or -1 when it could not run.
-double peer_seconds(std::vector<std::string> words) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  // grep and rg exit 1 when nothing is found: still a run.
-  if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
-  return seconds_since(start);
 }
 
 struct SearchCase {
@@ -109,7 +56,7 @@ constexpr std::array<SearchCase, 6> cases = {{
 }};
 
 void search_beside_peers(benchmark::State& state) {
-  const SampleFile& file = sample_file();
+  const vorn::bench::CachedSampleFile& file = sample_file();
   if (!file.ok()) {
     state.SkipWithError("cannot write the 1 GiB file in /tmp");
     return;
@@ -138,20 +85,20 @@ void search_beside_peers(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const vorn::SearchResult result = c.backward ? vorn::search_backward(prepared, reader, file_size, whole, go_on)
                                                  : vorn::search_forward(prepared, reader, 0, whole, go_on);
-    const double own = seconds_since(start);
+    const double own = vorn::bench::seconds_since(start);
     state.SetIterationTime(own);
     own_total += own;
     found = result.outcome == vorn::SearchOutcome::found;
     // The peers look for the pattern without wildcards: the same bytes, the same reading.
     std::vector<std::string> grep = {"grep", "-c", "-F", std::string(needle), file.path()};
     if (c.fold) grep.insert(grep.begin() + 1, "-i");
-    const double grep_seconds = peer_seconds(grep);
+    const double grep_seconds = vorn::bench::peer_seconds(grep, 1);
     if (grep_seconds < 0) {
       state.SkipWithError("grep did not run");
       break;
     }
     grep_total += grep_seconds;
-    const double rg_seconds = peer_seconds({"rg", "-c", "-F", std::string(needle), file.path()});
+    const double rg_seconds = vorn::bench::peer_seconds({"rg", "-c", "-F", std::string(needle), file.path()}, 1);
     rg_ran = rg_ran && rg_seconds >= 0;
     rg_total += rg_seconds;
   }

@@ -3,8 +3,6 @@
 // 2 KiB, so that both find the same half a million strings; it is made in /tmp and removed.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <spawn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "large_file_peers.h"
 #include "views/strings_listing.h"
 #include "viewer_session.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,59 +36,9 @@ std::vector<char> sample_block() {
   return block;
 }
 
-// The file, written once for the whole run and read once so that it sits in the page cache.
-class SampleFile {
- public:
-  SampleFile() {
-    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::vector<char> block = sample_block();
-    bool written = fd >= 0;
-    for (std::size_t done = 0; written && done < file_size; done += block.size())
-      written = write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
-    if (fd >= 0) close(fd);
-    ok_ = written;
-    std::vector<char> buffer(block_size);
-    const int in = open(path_.c_str(), O_RDONLY);
-    while (in >= 0 && read(in, buffer.data(), buffer.size()) > 0) {
-    }
-    if (in >= 0) close(in);
-  }
-  ~SampleFile() { unlink(path_.c_str()); }
-  SampleFile(const SampleFile&) = delete;
-  SampleFile& operator=(const SampleFile&) = delete;
-  const std::string& path() const { return path_; }
-  bool ok() const { return ok_; }
-
- private:
-  std::string path_ = "/tmp/vorn-strings-bench-" + std::to_string(getpid());
-  bool ok_ = false;
-};
-
-SampleFile& sample_file() {
-  static SampleFile file;
+const vorn::bench::CachedSampleFile& sample_file() {
+  static const vorn::bench::CachedSampleFile file("vorn-strings-bench", sample_block(), file_size);
   return file;
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// `strings -a FILE`, its output thrown away; the seconds it took, or -1 when it could not run.
-double gnu_strings_seconds(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = "strings";
-  std::string all = "-a";
-  std::string file = path;
-  char* argv[] = {program.data(), all.data(), file.data(), nullptr};
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int failed = posix_spawnp(&child, "strings", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return seconds_since(start);
 }
 
 long max_resident_kib() {
@@ -102,7 +49,7 @@ long max_resident_kib() {
 
 // Times the scan as the benchmark's own time and `strings -a` beside it, every iteration.
 void scan_beside_gnu_strings(benchmark::State& state) {
-  const SampleFile& file = sample_file();
+  const vorn::bench::CachedSampleFile& file = sample_file();
   if (!file.ok()) {
     state.SkipWithError("cannot write the 1 GiB file in /tmp");
     return;
@@ -116,10 +63,10 @@ void scan_beside_gnu_strings(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     vorn::scan_strings(0);
-    const double scan = seconds_since(start);
+    const double scan = vorn::bench::seconds_since(start);
     state.SetIterationTime(scan);
     scan_total += scan;
-    const double peer = gnu_strings_seconds(file.path());
+    const double peer = vorn::bench::peer_seconds({"strings", "-a", file.path()}, 0);
     if (peer < 0) {
       state.SkipWithError("`strings -a` did not run (binutils)");
       return;

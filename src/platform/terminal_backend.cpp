@@ -151,8 +151,9 @@ void TerminalBackend::enter_modes() {
 }
 
 std::string TerminalBackend::exit_sequence() const {
-  std::string bytes;
-  // Keyboard modes first: their stacks belong to the alternate screen.
+  // An update block a stalled write left open would keep the terminal from showing anything:
+  // end it first. Keyboard modes next: their stacks belong to the alternate screen.
+  std::string bytes = "\x1b[?2026l";
   if (kitty_pushed_) bytes += "\x1b[<u";
   if (other_keys_set_) bytes += "\x1b[>4m";
   bytes += "\x1b[?2004l";

@@ -144,7 +144,7 @@ TEST(TerminalBackend, TakesTheTerminalAndGivesItBack) {
     backend.stop();
   }
   const std::string all = terminal.output();
-  EXPECT_NE(all.find("\x1b[>4m\x1b[?2004l\x1b>\x1b[?1036l\x1b[?7h\x1b[0 q\x1b[0m\x1b[?25h\x1b[23;0t\x1b[?1049l"),
+  EXPECT_NE(all.find("\x1b[?2026l\x1b[>4m\x1b[?2004l\x1b>\x1b[?1036l\x1b[?7h\x1b[0 q\x1b[0m\x1b[?25h\x1b[23;0t\x1b[?1049l"),
             std::string::npos);
   EXPECT_EQ(all.find("\x1b[?1049l"), all.rfind("\x1b[?1049l")) << "restored twice";
   termios after{};
@@ -366,7 +366,7 @@ TEST(TerminalBackend, EndingSignalsRestoreTheTerminal) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
     const std::string all = terminal.output();
     EXPECT_GT(all.rfind("\x1b[?1049l"), all.find("\x1b[?1049h")) << signal_number;
-    EXPECT_NE(all.find("\x1b[>4m\x1b[?2004l\x1b>"), std::string::npos) << signal_number;
+    EXPECT_NE(all.find("\x1b[?2026l\x1b[>4m\x1b[?2004l\x1b>"), std::string::npos) << signal_number;
     termios mode{};
     tcgetattr(terminal.fd(), &mode);
     EXPECT_EQ(mode.c_lflag, cooked.c_lflag) << signal_number;

@@ -24,7 +24,7 @@ namespace vorn {
 namespace {
 
 using testing::build_pe;
-using testing::PeSpec;
+using testing::PeLayout;
 using testing::put_text;
 using testing::put_u32;
 
@@ -45,22 +45,22 @@ class BudgetClock {
 };
 
 std::vector<std::uint8_t> many_sections() {
-  PeSpec spec;
-  spec.size_of_headers = 0x1000;
+  PeLayout layout;
+  layout.size_of_headers = 0x1000;
   for (std::uint32_t i = 0; i < 96; ++i) {
-    spec.sections.push_back({"s" + std::to_string(i), 0x1000, 0x1000 * (i + 1), 0x200, 0x1000 + 0x200 * i,
+    layout.sections.push_back({"s" + std::to_string(i), 0x1000, 0x1000 * (i + 1), 0x200, 0x1000 + 0x200 * i,
                              i % 3 == 0 ? 0x60000020u : 0x40000040u});
   }
-  spec.size_of_image = 0x1000 * 98;
-  return build_pe(spec);
+  layout.size_of_image = 0x1000 * 98;
+  return build_pe(layout);
 }
 
 // A 3 MB program: code, read-only data, data, uninitialised data, resources and relocations,
 // with an overlay after them.
 std::vector<std::uint8_t> real_world_shaped() {
-  PeSpec spec;
-  spec.size_of_headers = 0x400;
-  spec.sections = {
+  PeLayout layout;
+  layout.size_of_headers = 0x400;
+  layout.sections = {
       {".text", 0x1E0000, 0x1000, 0x1E0000, 0x400, 0x60000020},
       {".rdata", 0x80000, 0x1E1000, 0x80000, 0x1E0400, 0x40000040},
       {".data", 0x30000, 0x261000, 0x10000, 0x260400, 0xC0000040},
@@ -68,9 +68,9 @@ std::vector<std::uint8_t> real_world_shaped() {
       {".rsrc", 0x60000, 0x2B1000, 0x60000, 0x270400, 0x40000040},
       {".reloc", 0x10000, 0x311000, 0x10000, 0x2D0400, 0x42000040},
   };
-  spec.size_of_image = 0x321000;
-  spec.file_size = 3 << 20;
-  return build_pe(spec);
+  layout.size_of_image = 0x321000;
+  layout.file_size = 3 << 20;
+  return build_pe(layout);
 }
 
 void detect_bytes(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
@@ -122,14 +122,14 @@ BENCHMARK(detect_open_3mb_program)->Unit(benchmark::kMicrosecond);
 // Code that the annotator has work on in every line: pushes of pointers to texts, calls through
 // the import slots, calls, loads of addresses.
 std::vector<std::uint8_t> annotated_program() {
-  PeSpec spec = testing::typical_pe();
-  spec.sections[0].raw_size = 0x10000;
-  spec.sections[0].virtual_size = 0x10000;
-  spec.sections[1] = {".rdata", 0x1000, 0x11000, 0x1000, 0x10400, 0x40000040};
-  spec.sections[2] = {".data", 0x1000, 0x12000, 0x1000, 0x11400, 0xC0000040};
-  spec.sections[3] = {".bss", 0x1000, 0x13000, 0, 0, 0xC0000080};
-  spec.size_of_image = 0x14000;
-  std::vector<std::uint8_t> bytes = build_pe(spec);
+  PeLayout layout = testing::typical_pe();
+  layout.sections[0].raw_size = 0x10000;
+  layout.sections[0].virtual_size = 0x10000;
+  layout.sections[1] = {".rdata", 0x1000, 0x11000, 0x1000, 0x10400, 0x40000040};
+  layout.sections[2] = {".data", 0x1000, 0x12000, 0x1000, 0x11400, 0xC0000040};
+  layout.sections[3] = {".bss", 0x1000, 0x13000, 0, 0, 0xC0000080};
+  layout.size_of_image = 0x14000;
+  std::vector<std::uint8_t> bytes = build_pe(layout);
   const std::vector<std::uint8_t> stretch = {
       0x68, 0x00, 0x10, 0x41, 0x00,        // push 411000 (a text)
       0xFF, 0x15, 0x00, 0x20, 0x41, 0x00,  // call [412000]

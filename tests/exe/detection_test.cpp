@@ -14,8 +14,8 @@ using testing::build_mz;
 using testing::build_pe;
 using testing::detect;
 using testing::Detected;
-using testing::MzSpec;
-using testing::PeSpec;
+using testing::MzLayout;
+using testing::PeLayout;
 using testing::put_u16;
 using testing::put_u32;
 using testing::typical_pe;
@@ -31,10 +31,10 @@ struct DetectionCase {
   std::size_t chain_length;
 };
 
-PeSpec with(std::function<void(PeSpec&)> change) {
-  PeSpec spec = typical_pe();
-  change(spec);
-  return spec;
+PeLayout with(std::function<void(PeLayout&)> change) {
+  PeLayout layout = typical_pe();
+  change(layout);
+  return layout;
 }
 
 std::vector<std::uint8_t> typical_with(std::function<void(std::vector<std::uint8_t>&)> change) {
@@ -49,19 +49,19 @@ TEST(ExecutableDetection, KindsMessagesAndChains) {
       {"a text file", [] { return bytes_of("Hello, this is text and no program at all"); }, FormatKind::mz, {}, 0},
       {"a lone M", [] { return bytes_of("M"); }, FormatKind::mz, {}, 0},
       {"MZ", [] { return build_mz({}); }, FormatKind::mz, {}, 1},
-      {"ZM", [] { MzSpec spec; spec.swapped_signature = true; return build_mz(spec); }, FormatKind::mz, {}, 1},
+      {"ZM", [] { MzLayout layout; layout.swapped_signature = true; return build_mz(layout); }, FormatKind::mz, {}, 1},
       {"just the signature", [] { return bytes_of("MZ"); }, FormatKind::mz, {}, 1},
       {"a typical PE", [] { return build_pe(typical_pe()); }, FormatKind::pe, {}, 1},
-      {"PE32+ is MZ without a word", [] { return build_pe(with([](PeSpec& s) { s.magic = 0x20B; })); },
+      {"PE32+ is MZ without a word", [] { return build_pe(with([](PeLayout& s) { s.magic = 0x20B; })); },
        FormatKind::mz, {}, 1},
-      {"another magic", [] { return build_pe(with([](PeSpec& s) { s.magic = 0x107; })); }, FormatKind::mz,
+      {"another magic", [] { return build_pe(with([](PeLayout& s) { s.magic = 0x107; })); }, FormatKind::mz,
        {"Unknow header magic: 0107"}, 1},
-      {"another machine stays PE", [] { return build_pe(with([](PeSpec& s) { s.machine = 0x8664; })); },
+      {"another machine stays PE", [] { return build_pe(with([](PeLayout& s) { s.machine = 0x8664; })); },
        FormatKind::pe, {"Machine 8664 is not supported"}, 1},
-      {"a section table past SizeOfHeaders", [] { return build_pe(with([](PeSpec& s) { s.size_of_headers = 0x200; })); },
+      {"a section table past SizeOfHeaders", [] { return build_pe(with([](PeLayout& s) { s.size_of_headers = 0x200; })); },
        FormatKind::pe, {"Sections count invalid"}, 1},
       {"both warnings in order",
-       [] { return build_pe(with([](PeSpec& s) { s.size_of_headers = 0x200; s.machine = 0x01C0; })); },
+       [] { return build_pe(with([](PeLayout& s) { s.size_of_headers = 0x200; s.machine = 0x01C0; })); },
        FormatKind::pe, {"Sections count invalid", "Machine 01C0 is not supported"}, 1},
       {"e_lfanew past the end", [] { return typical_with([](auto& b) { put_u32(b, 0x3C, 0x100000); }); },
        FormatKind::mz, {}, 1},
@@ -100,14 +100,14 @@ TEST(ExecutableDetection, TheNewHeaderOffsetAndTheImageDataStart) {
   EXPECT_TRUE(found.image.i386);
 
   // A section whose data starts below the PE header moves the image-data start down to it.
-  PeSpec low = typical_pe();
+  PeLayout low = typical_pe();
   low.new_header_offset = 0x300;
   low.sections[0].raw_pointer = 0x200;
   found = detect(build_pe(low));
   ASSERT_TRUE(found.image.is_pe());
   EXPECT_EQ(found.image.image_data_start, 0x200u);
 
-  PeSpec flat = typical_pe();
+  PeLayout flat = typical_pe();
   flat.sections.clear();
   found = detect(build_pe(flat));
   ASSERT_TRUE(found.image.is_pe());

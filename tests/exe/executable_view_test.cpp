@@ -15,8 +15,8 @@ namespace {
 using testing::build_mz;
 using testing::build_pe;
 using testing::HeadlessRun;
-using testing::MzSpec;
-using testing::PeSpec;
+using testing::MzLayout;
+using testing::PeLayout;
 using testing::put_text;
 using testing::put_u32;
 using testing::run_headless;
@@ -45,9 +45,9 @@ int row_starting(const HeadlessRun& run, std::string_view start) {
 // a pointer to a text, a call, a call through a slot of .data, returns, and a pointer to a
 // UTF-16 text.
 std::vector<std::uint8_t> program_with_code(std::uint16_t machine = 0x014C) {
-  PeSpec spec = typical_pe();
-  spec.machine = machine;
-  std::vector<std::uint8_t> bytes = build_pe(spec);
+  PeLayout layout = typical_pe();
+  layout.machine = machine;
+  std::vector<std::uint8_t> bytes = build_pe(layout);
   const std::vector<std::uint8_t> code = {0x68, 0x00, 0x20, 0x40, 0x00,         // push 402000
                                           0xE8, 0x05, 0x00, 0x00, 0x00,         // call 40100F
                                           0xFF, 0x15, 0x00, 0x30, 0x40, 0x00,   // call [403000]
@@ -149,9 +149,9 @@ TEST_F(ExecutableViewTest, DetectionMessagesShowOnceUntilAReload) {
 }
 
 TEST_F(ExecutableViewTest, FixupBytesAreColouredInHexAndDecode) {
-  MzSpec spec;
-  spec.relocations = {{0x0006, 0x0000}, {0x0002, 0x0000}};  // the words at 0x82 and 0x86
-  const std::vector<std::uint8_t> bytes = build_mz(spec);
+  MzLayout layout;
+  layout.relocations = {{0x0006, 0x0000}, {0x0002, 0x0000}};  // the words at 0x82 and 0x86
+  const std::vector<std::uint8_t> bytes = build_mz(layout);
   const HeadlessRun hex = run(bytes, "Enter");
   const int row = 1 + 8;  // offset 0x80
   const std::string fixup = "13";

@@ -15,8 +15,8 @@ namespace {
 using testing::build_mz;
 using testing::build_pe;
 using testing::HeadlessRun;
-using testing::MzSpec;
-using testing::PeSpec;
+using testing::MzLayout;
+using testing::PeLayout;
 using testing::run_headless;
 using testing::screen_shows;
 using testing::typical_pe;
@@ -35,14 +35,14 @@ std::string boxed_line(const HeadlessRun& run, std::string_view text) {
 
 // A DOS program with an overlay image after it, its entry point past 1 MiB.
 std::vector<std::uint8_t> program_with_overlay() {
-  MzSpec first;
+  MzLayout first;
   first.image_size = 0x230;
   first.cs = 0xFFFF;
   first.ip = 0x10;
   first.ss = 0x12;
   first.sp = 0x200;
   first.relocations = {{0x10, 0x0001}};
-  MzSpec overlay;
+  MzLayout overlay;
   overlay.image_size = 0x100;
   overlay.overlay_number = 1;
   std::vector<std::uint8_t> file = build_mz(first);
@@ -107,9 +107,9 @@ TEST_F(HeaderViewTest, APlainFileShowsItsFirstBytesAsAnMzHeader) {
 }
 
 TEST_F(HeaderViewTest, ThePeViewAndItsKeys) {
-  PeSpec spec = typical_pe();
-  spec.file_size = 0xC34;
-  const std::vector<std::uint8_t> bytes = build_pe(spec);
+  PeLayout layout = typical_pe();
+  layout.file_size = 0xC34;
+  const std::vector<std::uint8_t> bytes = build_pe(layout);
   const HeadlessRun shown = run(bytes, "F8");
   EXPECT_EQ(boxed_line(shown, "Count of sections"),
             " Count of sections              4 \u2502 Machine                Intel386 ");
@@ -136,10 +136,10 @@ TEST_F(HeaderViewTest, ThePeViewAndItsKeys) {
 }
 
 TEST_F(HeaderViewTest, PeViewOfOddHeaders) {
-  PeSpec spec = typical_pe();
-  spec.machine = 0x1234;
-  spec.entry_point = 0x4010;  // in .bss: no file offset
-  const HeadlessRun shown = run_headless({dir.write("odd.exe", build_pe(spec))}, "x Enter F8 F5");
+  PeLayout layout = typical_pe();
+  layout.machine = 0x1234;
+  layout.entry_point = 0x4010;  // in .bss: no file offset
+  const HeadlessRun shown = run_headless({dir.write("odd.exe", build_pe(layout))}, "x Enter F8 F5");
   EXPECT_EQ(boxed_line(shown, "Count of sections"),
             " Count of sections              4 \u2502 Machine                     ??? ");
   EXPECT_EQ(boxed_line(shown, "Entry point"), " Entry point             00004010 \u2502 Size of code           00001000 ")
@@ -149,11 +149,11 @@ TEST_F(HeaderViewTest, PeViewOfOddHeaders) {
 }
 
 TEST_F(HeaderViewTest, TheSectionTable) {
-  PeSpec spec = typical_pe();
-  spec.section_alignment = 0x80;  // .rdata maps only its 0x100 bytes of virtual size
-  spec.sections[2].name = "LongName";
-  spec.sections[2].characteristics = 0xC0300040;
-  const std::vector<std::uint8_t> bytes = build_pe(spec);
+  PeLayout layout = typical_pe();
+  layout.section_alignment = 0x80;  // .rdata maps only its 0x100 bytes of virtual size
+  layout.sections[2].name = "LongName";
+  layout.sections[2].characteristics = 0xC0300040;
+  const std::vector<std::uint8_t> bytes = build_pe(layout);
   const HeadlessRun shown = run(bytes, "F8 F6");
   EXPECT_TRUE(screen_shows(shown, "\u2550Number  Name   VirtSize   RVA    PhysSize  Offset    Flag\u2550"));
   EXPECT_TRUE(screen_shows(shown, "\u2550 Cursor's out of sections \u2550")) << "the cursor is in the DOS stub";
@@ -182,10 +182,10 @@ TEST_F(HeaderViewTest, TheSectionTable) {
 }
 
 TEST_F(HeaderViewTest, SectionFlags) {
-  PeSpec spec = typical_pe();
-  spec.sections[1].characteristics = 0xC0300040;
-  spec.sections[2].characteristics = 0xFFFFFFFF;
-  const std::vector<std::uint8_t> bytes = build_pe(spec);
+  PeLayout layout = typical_pe();
+  layout.sections[1].characteristics = 0xC0300040;
+  layout.sections[2].characteristics = 0xFFFFFFFF;
+  const std::vector<std::uint8_t> bytes = build_pe(layout);
   HeadlessRun shown = run(bytes, "F8 F6 F2");
   EXPECT_TRUE(screen_shows(shown, " 40000000:Readable         \u2502 00000020:Code "));
   EXPECT_TRUE(screen_shows(shown, " 20000000:Executable       \u2502 "));
@@ -200,10 +200,10 @@ TEST_F(HeaderViewTest, SectionFlags) {
 }
 
 TEST_F(HeaderViewTest, AnImageWithoutSections) {
-  PeSpec spec = typical_pe();
-  spec.sections.clear();
-  spec.file_size = 0x1000;
-  const HeadlessRun shown = run(build_pe(spec), "F8 F6 Enter F2");
+  PeLayout layout = typical_pe();
+  layout.sections.clear();
+  layout.file_size = 0x1000;
+  const HeadlessRun shown = run(build_pe(layout), "F8 F6 Enter F2");
   EXPECT_TRUE(screen_shows(shown, "Number  Name"));
   EXPECT_GE(shown.beeps, 1) << "F2 is not available";
   EXPECT_EQ(current_file().cursor_offset, 0u);

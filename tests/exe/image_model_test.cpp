@@ -10,12 +10,12 @@ namespace {
 
 using testing::build_pe;
 using testing::detect;
-using testing::PeSpec;
-using testing::SectionSpec;
+using testing::PeLayout;
+using testing::SectionLayout;
 using testing::typical_pe;
 
-PeImage image_of(const PeSpec& spec) {
-  const testing::Detected found = detect(build_pe(spec));
+PeImage image_of(const PeLayout& layout) {
+  const testing::Detected found = detect(build_pe(layout));
   EXPECT_TRUE(found.image.is_pe());
   return *found.image.pe;
 }
@@ -88,10 +88,10 @@ TEST(PeImageModel, TranslationsOfATypicalImage) {
 }
 
 TEST(PeImageModel, RawStartsRoundDownTo512WhateverTheFileAlignment) {
-  PeSpec spec = typical_pe();
-  spec.file_alignment = 0x1000;
-  spec.sections = {{"odd", 0x100, 0x1000, 0x100, 0x3FF, 0x60000020}};
-  const PeImage pe = image_of(spec);
+  PeLayout layout = typical_pe();
+  layout.file_alignment = 0x1000;
+  layout.sections = {{"odd", 0x100, 0x1000, 0x100, 0x3FF, 0x60000020}};
+  const PeImage pe = image_of(layout);
   EXPECT_EQ(pe.raw_start(0), 0x200u);
   EXPECT_EQ(pe.raw_extent(0), 0x2FFu) << "clipped at the end of the file (0x4FF)";
   EXPECT_EQ(pe.offset_to_va(0x200), 0x401000u);
@@ -99,16 +99,16 @@ TEST(PeImageModel, RawStartsRoundDownTo512WhateverTheFileAlignment) {
 }
 
 TEST(PeImageModel, SectionsAreClippedAtTheNextSectionAndTheFileEnd) {
-  PeSpec spec = typical_pe();
-  spec.sections = {
+  PeLayout layout = typical_pe();
+  layout.sections = {
       {"long", 0x2000, 0x1000, 0x800, 0x400, 0x60000020},   // its raw data runs into "next"
       {"next", 0x200, 0x3000, 0x200, 0x600, 0x40000040},
       {"cut", 0x2000, 0x4000, 0x1000, 0x800, 0x40000040},   // runs past the end of the file
       {"away", 0x200, 0x6000, 0x200, 0x2000, 0x40000040},   // starts past the end of the file
   };
-  spec.file_size = 0x900;
-  spec.size_of_image = 0x7000;
-  const PeImage pe = image_of(spec);
+  layout.file_size = 0x900;
+  layout.size_of_image = 0x7000;
+  const PeImage pe = image_of(layout);
   EXPECT_EQ(pe.raw_extent(0), 0x200u);
   EXPECT_EQ(pe.mapped_size(0), 0x200u);
   EXPECT_EQ(pe.raw_extent(2), 0x100u);
@@ -121,7 +121,7 @@ TEST(PeImageModel, SectionsAreClippedAtTheNextSectionAndTheFileEnd) {
 }
 
 TEST(PeImageModel, FlatImages) {
-  PeSpec none_at_all = typical_pe();
+  PeLayout none_at_all = typical_pe();
   none_at_all.sections.clear();
   none_at_all.size_of_image = 0x800;
   none_at_all.file_size = 0x1000;
@@ -132,7 +132,7 @@ TEST(PeImageModel, FlatImages) {
   EXPECT_EQ(pe.offset_to_va(0x7FF), 0x4007FFu);
   EXPECT_EQ(pe.offset_to_va(0x800), none) << "offsets at SizeOfImage and beyond have no address";
 
-  PeSpec small_alignment = typical_pe();
+  PeLayout small_alignment = typical_pe();
   small_alignment.section_alignment = 0x200;
   small_alignment.file_alignment = 0x200;
   small_alignment.sections = {{".text", 0x100, 0x3FF, 0x100, 0x3FF, 0x60000020}};
@@ -142,7 +142,7 @@ TEST(PeImageModel, FlatImages) {
   EXPECT_EQ(pe.address_to_offset(0x400450), 0x450u);
   EXPECT_EQ(pe.offset_to_va(0x450), 0x400450u);
 
-  PeSpec zero_alignments = typical_pe();
+  PeLayout zero_alignments = typical_pe();
   zero_alignments.section_alignment = 0;
   zero_alignments.file_alignment = 0;
   pe = image_of(zero_alignments);
@@ -152,23 +152,23 @@ TEST(PeImageModel, FlatImages) {
 }
 
 TEST(PeImageModel, OverlayEntryPointAndCodeRanges) {
-  PeSpec spec = typical_pe();
-  EXPECT_EQ(image_of(spec).overlay().length, 0u);
-  spec.file_size = 0xC34;
-  Overlay overlay = image_of(spec).overlay();
+  PeLayout layout = typical_pe();
+  EXPECT_EQ(image_of(layout).overlay().length, 0u);
+  layout.file_size = 0xC34;
+  Overlay overlay = image_of(layout).overlay();
   EXPECT_EQ(overlay.start, 0xA00u);
   EXPECT_EQ(overlay.length, 0x234u);
-  EXPECT_EQ(image_of(spec).entry_point_offset(), 0x400u);
+  EXPECT_EQ(image_of(layout).entry_point_offset(), 0x400u);
 
-  spec.entry_point = 0x4010;  // in .bss
-  EXPECT_EQ(image_of(spec).entry_point_offset(), no_rva);
+  layout.entry_point = 0x4010;  // in .bss
+  EXPECT_EQ(image_of(layout).entry_point_offset(), no_rva);
 
-  spec = typical_pe();
-  spec.sections[0].raw_pointer = 0x800;  // .text after .data in the file
-  spec.sections[2].raw_pointer = 0x400;
-  spec.sections[2].characteristics = 0xE0000020;
-  spec.entry_point = 0x2010;              // in .rdata, which is no code by its flags
-  const std::vector<CodeRange> ranges = image_of(spec).code_ranges();
+  layout = typical_pe();
+  layout.sections[0].raw_pointer = 0x800;  // .text after .data in the file
+  layout.sections[2].raw_pointer = 0x400;
+  layout.sections[2].characteristics = 0xE0000020;
+  layout.entry_point = 0x2010;              // in .rdata, which is no code by its flags
+  const std::vector<CodeRange> ranges = image_of(layout).code_ranges();
   ASSERT_EQ(ranges.size(), 3u);
   EXPECT_EQ(ranges[0].start, 0x400u);
   EXPECT_EQ(ranges[0].end, 0x600u);
@@ -179,19 +179,19 @@ TEST(PeImageModel, OverlayEntryPointAndCodeRanges) {
 
 // Many sections with sizes near 4 GiB: each is clipped at the next, none reaches past the file.
 TEST(PeImageModel, ThousandsOfSectionsWithHugeSizes) {
-  PeSpec spec = typical_pe();
-  spec.sections.clear();
+  PeLayout layout = typical_pe();
+  layout.sections.clear();
   for (int i = 0; i < 2000; ++i) {
-    spec.sections.push_back({"s", 0xFFFFFFFF, static_cast<std::uint32_t>(0x1000 * (i + 1)), 0xFFFFFFFF,
+    layout.sections.push_back({"s", 0xFFFFFFFF, static_cast<std::uint32_t>(0x1000 * (i + 1)), 0xFFFFFFFF,
                              static_cast<std::uint32_t>(0x20000 + 0x200 * i), 0x60000020});
   }
-  spec.size_of_headers = 0x20000;
-  spec.size_of_image = 0xFFFFFFFF;
-  spec.file_size = 0x20000 + 0x200 * 2000;
-  const PeImage pe = image_of(spec);
+  layout.size_of_headers = 0x20000;
+  layout.size_of_image = 0xFFFFFFFF;
+  layout.file_size = 0x20000 + 0x200 * 2000;
+  const PeImage pe = image_of(layout);
   for (std::size_t i = 0; i < pe.sections().size(); ++i) {
     ASSERT_EQ(pe.raw_extent(i), 0x200u) << i;
-    ASSERT_LE(pe.raw_end(i), spec.file_size);
+    ASSERT_LE(pe.raw_end(i), layout.file_size);
   }
   EXPECT_EQ(pe.address_to_offset(0x400000 + 0x1000 * 2000 + 0x1FF), 0x20000u + 0x200 * 1999 + 0x1FF);
 }

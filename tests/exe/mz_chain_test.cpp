@@ -13,7 +13,7 @@ using testing::build_mz;
 using testing::build_pe;
 using testing::detect;
 using testing::Detected;
-using testing::MzSpec;
+using testing::MzLayout;
 using testing::put_u16;
 using testing::typical_pe;
 
@@ -26,15 +26,15 @@ void append(std::vector<std::uint8_t>& file, std::size_t at, const std::vector<s
 // after it (at its size rounded to 16) based at segment 0x1000, and a third image that the
 // walk finds only at the next 512-byte page of the second.
 std::vector<std::uint8_t> three_images() {
-  MzSpec first;
+  MzLayout first;
   first.image_size = 0x230;
   first.relocations = {{0x10, 0x0001}, {0x04, 0x0000}, {0x22, 0x0000}};
-  MzSpec overlay;
+  MzLayout overlay;
   overlay.image_size = 0x100;
   overlay.overlay_number = 1;
   overlay.swapped_signature = true;
   overlay.relocations = {{0x04, 0x1002}, {0x00, 0x1000}};
-  MzSpec third;
+  MzLayout third;
   third.image_size = 0x40;
   third.header_paragraphs = 4;
   std::vector<std::uint8_t> file = build_mz(first);
@@ -78,12 +78,12 @@ TEST(DosFixups, EveryPatchedByteOfEveryImage) {
 }
 
 TEST(DosFixups, TablesOutsideTheHeaderOrTheFileAreIgnored) {
-  MzSpec outside_header;
+  MzLayout outside_header;
   outside_header.header_paragraphs = 4;
   outside_header.relocations = {{0x10, 0}};  // at 0x40: its last byte lies beyond 4 paragraphs
   EXPECT_TRUE(detect(build_mz(outside_header)).image.fixups.empty());
 
-  MzSpec past_the_file;
+  MzLayout past_the_file;
   past_the_file.header_paragraphs = 64;
   past_the_file.image_size = 0x100;
   past_the_file.relocations.assign(100, {0x10, 0});
@@ -103,14 +103,14 @@ TEST(DosFixups, TablesOutsideTheHeaderOrTheFileAreIgnored) {
 }
 
 TEST(MzChain, CandidatesThatDoNotAdvanceEndTheWalk) {
-  MzSpec empty;
+  MzLayout empty;
   empty.image_size = 0;  // the next candidate is the header itself
   std::vector<std::uint8_t> bytes = build_mz(empty);
   EXPECT_EQ(detect(bytes).image.chain.elements().size(), 1u);
 
   // Thousands of 32-byte images in a row: the walk stops at the chain's limit.
   std::vector<std::uint8_t> many;
-  MzSpec tiny;
+  MzLayout tiny;
   tiny.image_size = 32;
   tiny.header_paragraphs = 2;
   tiny.relocation_table = 0;
@@ -144,12 +144,12 @@ TEST(DosFixups, OverlappingHeadersStopAtTheBudget) {
 }
 
 TEST(MzHeader, FieldsSizesAndEntry) {
-  MzSpec spec;
-  spec.image_size = 0x3F1;
-  spec.cs = 0x12;
-  spec.ip = 0x34;
-  spec.new_header_offset = 0x400;
-  const MzHeader header = read_mz_header(build_mz(spec));
+  MzLayout layout;
+  layout.image_size = 0x3F1;
+  layout.cs = 0x12;
+  layout.ip = 0x34;
+  layout.new_header_offset = 0x400;
+  const MzHeader header = read_mz_header(build_mz(layout));
   EXPECT_EQ(mz_image_size(header), 0x3F1u);
   EXPECT_EQ(mz_entry_offset(header), (0x12u + 8) * 16 + 0x34);
   EXPECT_EQ(mz_new_exe_offset(header), 0x400u);

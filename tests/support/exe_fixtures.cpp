@@ -28,25 +28,25 @@ void put_text(std::vector<std::uint8_t>& bytes, std::size_t at, std::string_view
   std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-std::vector<std::uint8_t> build_mz(const MzSpec& spec) {
-  std::vector<std::uint8_t> bytes(std::max<std::size_t>(spec.image_size, 0x40));
-  put_text(bytes, 0, spec.swapped_signature ? "ZM" : "MZ");
-  put_u16(bytes, 0x02, static_cast<std::uint16_t>(spec.image_size % 512));
-  put_u16(bytes, 0x04, static_cast<std::uint16_t>((spec.image_size + 511) / 512));
-  put_u16(bytes, 0x06, static_cast<std::uint16_t>(spec.relocations.size()));
-  put_u16(bytes, 0x08, spec.header_paragraphs);
+std::vector<std::uint8_t> build_mz(const MzLayout& layout) {
+  std::vector<std::uint8_t> bytes(std::max<std::size_t>(layout.image_size, 0x40));
+  put_text(bytes, 0, layout.swapped_signature ? "ZM" : "MZ");
+  put_u16(bytes, 0x02, static_cast<std::uint16_t>(layout.image_size % 512));
+  put_u16(bytes, 0x04, static_cast<std::uint16_t>((layout.image_size + 511) / 512));
+  put_u16(bytes, 0x06, static_cast<std::uint16_t>(layout.relocations.size()));
+  put_u16(bytes, 0x08, layout.header_paragraphs);
   put_u16(bytes, 0x0A, 0x10);
   put_u16(bytes, 0x0C, 0xFFFF);
-  put_u16(bytes, 0x0E, spec.ss);
-  put_u16(bytes, 0x10, spec.sp);
-  put_u16(bytes, 0x12, spec.checksum);
-  put_u16(bytes, 0x14, spec.ip);
-  put_u16(bytes, 0x16, spec.cs);
-  put_u16(bytes, 0x18, spec.relocation_table);
-  put_u16(bytes, 0x1A, spec.overlay_number);
-  put_u32(bytes, 0x3C, spec.new_header_offset);
-  std::size_t at = spec.relocation_table;
-  for (const auto& [offset, segment] : spec.relocations) {
+  put_u16(bytes, 0x0E, layout.ss);
+  put_u16(bytes, 0x10, layout.sp);
+  put_u16(bytes, 0x12, layout.checksum);
+  put_u16(bytes, 0x14, layout.ip);
+  put_u16(bytes, 0x16, layout.cs);
+  put_u16(bytes, 0x18, layout.relocation_table);
+  put_u16(bytes, 0x1A, layout.overlay_number);
+  put_u32(bytes, 0x3C, layout.new_header_offset);
+  std::size_t at = layout.relocation_table;
+  for (const auto& [offset, segment] : layout.relocations) {
     put_u16(bytes, at, offset);
     put_u16(bytes, at + 2, segment);
     at += 4;
@@ -54,32 +54,32 @@ std::vector<std::uint8_t> build_mz(const MzSpec& spec) {
   return bytes;
 }
 
-std::vector<std::uint8_t> build_pe(const PeSpec& spec) {
-  MzSpec stub;
+std::vector<std::uint8_t> build_pe(const PeLayout& layout) {
+  MzLayout stub;
   stub.image_size = 0x80;
   stub.header_paragraphs = 4;
-  stub.new_header_offset = spec.new_header_offset;
+  stub.new_header_offset = layout.new_header_offset;
   std::vector<std::uint8_t> bytes = build_mz(stub);
-  const std::size_t pe = spec.new_header_offset;
-  const auto count = static_cast<std::uint16_t>(spec.number_of_sections >= 0 ? spec.number_of_sections
-                                                                            : static_cast<int>(spec.sections.size()));
+  const std::size_t pe = layout.new_header_offset;
+  const auto count = static_cast<std::uint16_t>(layout.number_of_sections >= 0 ? layout.number_of_sections
+                                                                            : static_cast<int>(layout.sections.size()));
   put_text(bytes, pe, std::string_view("PE\0\0", 4));
-  put_u16(bytes, pe + 4, spec.machine);
+  put_u16(bytes, pe + 4, layout.machine);
   put_u16(bytes, pe + 6, count);
-  put_u16(bytes, pe + 20, spec.size_of_optional_header);
+  put_u16(bytes, pe + 20, layout.size_of_optional_header);
   put_u16(bytes, pe + 22, 0x010F);
-  put_u16(bytes, pe + 24, spec.magic);
-  put_u32(bytes, pe + 28, spec.size_of_code);
-  put_u32(bytes, pe + 40, spec.entry_point);
-  put_u32(bytes, pe + 52, spec.image_base);
-  put_u32(bytes, pe + 56, spec.section_alignment);
-  put_u32(bytes, pe + 60, spec.file_alignment);
-  put_u32(bytes, pe + 80, spec.size_of_image);
-  put_u32(bytes, pe + 84, spec.size_of_headers);
+  put_u16(bytes, pe + 24, layout.magic);
+  put_u32(bytes, pe + 28, layout.size_of_code);
+  put_u32(bytes, pe + 40, layout.entry_point);
+  put_u32(bytes, pe + 52, layout.image_base);
+  put_u32(bytes, pe + 56, layout.section_alignment);
+  put_u32(bytes, pe + 60, layout.file_alignment);
+  put_u32(bytes, pe + 80, layout.size_of_image);
+  put_u32(bytes, pe + 84, layout.size_of_headers);
   put_u32(bytes, pe + 116, 16);
-  std::size_t table = pe + 24 + spec.size_of_optional_header;
-  std::uint64_t end = std::max<std::uint64_t>(bytes.size(), table + 40 * spec.sections.size());
-  for (const SectionSpec& s : spec.sections) {
+  std::size_t table = pe + 24 + layout.size_of_optional_header;
+  std::uint64_t end = std::max<std::uint64_t>(bytes.size(), table + 40 * layout.sections.size());
+  for (const SectionLayout& s : layout.sections) {
     put_text(bytes, table, s.name.substr(0, 8));
     put_u32(bytes, table + 8, s.virtual_size);
     put_u32(bytes, table + 12, s.virtual_address);
@@ -89,24 +89,24 @@ std::vector<std::uint8_t> build_pe(const PeSpec& spec) {
     table += 40;
     if (s.raw_size != 0 && s.raw_pointer != 0) end = std::max<std::uint64_t>(end, std::uint64_t{s.raw_pointer} + s.raw_size);
   }
-  bytes.resize(spec.file_size != 0 ? spec.file_size : end);
-  for (const SectionSpec& s : spec.sections) {
+  bytes.resize(layout.file_size != 0 ? layout.file_size : end);
+  for (const SectionLayout& s : layout.sections) {
     if (s.raw_size != 0 && s.raw_pointer != 0 && s.raw_pointer + s.name.size() <= bytes.size())
       put_text(bytes, s.raw_pointer, s.name);
   }
   return bytes;
 }
 
-PeSpec typical_pe() {
-  PeSpec spec;
-  spec.sections = {
+PeLayout typical_pe() {
+  PeLayout layout;
+  layout.sections = {
       {".text", 0x180, 0x1000, 0x200, 0x400, 0x60000020},
       {".rdata", 0x100, 0x2000, 0x200, 0x600, 0x40000040},
       {".data", 0x80, 0x3000, 0x200, 0x800, 0xC0000040},
       {".bss", 0x400, 0x4000, 0, 0, 0xC0000080},
   };
-  spec.size_of_image = 0x5000;
-  return spec;
+  layout.size_of_image = 0x5000;
+  return layout;
 }
 
 }  // namespace vorn::testing

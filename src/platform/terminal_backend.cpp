@@ -30,8 +30,8 @@ constexpr milliseconds paste_give_up{1000};
 constexpr milliseconds reply_limit{500};
 // The Linux console's shift state is polled this often.
 constexpr int linux_poll_ms = 50;
-// Output the terminal does not take within this time is dropped (and repainted later).
-constexpr int output_stall_ms = 2000;
+// Output the terminal does not take within this time waits while the program goes on.
+constexpr milliseconds output_stall_limit{2000};
 
 // The console event that is no key: the console layer reads past it (how a resize shows).
 constexpr KeyEvent no_key_event{true, 0xFF, 0, 0, 0};
@@ -94,6 +94,8 @@ void TerminalBackend::start() {
   kitty_pushed_ = other_keys_set_ = bare_modifiers_ = input_ended_ = false;
   fallback_modifiers_ = 0;
   title_.clear();
+  unsent_.clear();
+  frame_held_ = cursor_held_ = title_held_ = false;
   install_terminal_signals(input_fd_, output_fd_, has_saved_ ? &saved_ : nullptr);
   open_writer();
   started_ = true;
@@ -110,7 +112,12 @@ void TerminalBackend::stop() {
   if (!started_) return;
   started_ = false;
   set_terminal_active(false);
-  write_out(exit_sequence());
+  // What was held back need not be shown any more, but the rest of the last write goes out
+  // before the exit sequence, which must not land inside one of its sequences.
+  frame_held_ = cursor_held_ = title_held_ = false;
+  unsent_ += exit_sequence();
+  write_some(unsent_, true);
+  unsent_.clear();
   if (has_saved_) tcsetattr(input_fd_, TCSANOW, &saved_);
   remove_terminal_signals();
   close_writer();
@@ -151,9 +158,11 @@ void TerminalBackend::enter_modes() {
 }
 
 std::string TerminalBackend::exit_sequence() const {
-  // An update block a stalled write left open would keep the terminal from showing anything:
-  // end it first. Keyboard modes next: their stacks belong to the alternate screen.
-  std::string bytes = "\x1b[?2026l";
+  // A signal may put these bytes between two parts of a frame: CAN ends any sequence left
+  // unfinished, so that none of them is taken in by it. An update block left open would keep the
+  // terminal from showing anything: it ends next. Then the keyboard modes: their stacks belong
+  // to the alternate screen.
+  std::string bytes = "\x18\x1b[?2026l";
   if (kitty_pushed_) bytes += "\x1b[<u";
   if (other_keys_set_) bytes += "\x1b[>4m";
   bytes += "\x1b[?2004l";
@@ -220,6 +229,10 @@ void TerminalBackend::repaint_later() {
 }
 
 void TerminalBackend::resume_after_suspend() {
+  // The suspend gave the terminal back in the middle of whatever waited: the repaint below
+  // replaces it.
+  unsent_.clear();
+  frame_held_ = cursor_held_ = title_held_ = false;
   enter_modes();
   if (!title_.empty()) write_title();
   size();
@@ -227,11 +240,17 @@ void TerminalBackend::resume_after_suspend() {
 }
 
 bool TerminalBackend::read_input(int timeout_ms) {
-  std::array<pollfd, 2> fds = {{{input_fd_, POLLIN, 0}, {terminal_signal_fd(), POLLIN, 0}}};
-  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-  const int ready = poll(fds.data(), count, timeout_ms);
+  // Waiting output goes on while keys are read; poll leaves out the descriptors given as -1.
+  const int unsent_fd = unsent_.empty() ? -1 : output_descriptor();
+  std::array<pollfd, 3> fds = {{{input_fd_, POLLIN, 0}, {terminal_signal_fd(), POLLIN, 0}, {unsent_fd, POLLOUT, 0}}};
+  const int ready = poll(fds.data(), fds.size(), timeout_ms);
   if (ready <= 0) return ready < 0 && errno == EINTR;
-  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return true;
+  if (fds[2].revents != 0) output_stalled();
+  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) take_input();
+  return true;
+}
+
+void TerminalBackend::take_input() {
   std::array<char, 4096> buffer;
   const ssize_t got = read(input_fd_, buffer.data(), buffer.size());
   if (got > 0) {
@@ -240,7 +259,6 @@ bool TerminalBackend::read_input(int timeout_ms) {
     // End of input, or the terminal is gone (EIO after a hang-up).
     input_ended_ = true;
   }
-  return true;
 }
 
 void TerminalBackend::decode(std::string_view bytes) {
@@ -358,6 +376,12 @@ bool TerminalBackend::take_resize() {
 }
 
 void TerminalBackend::present(std::span<const ScreenCell> cells, ConsoleSize size) {
+  if (output_stalled()) {
+    held_cells_.assign(cells.begin(), cells.end());
+    held_size_ = size;
+    frame_held_ = true;
+    return;
+  }
   out_.clear();
   renderer_.render_frame(cells, size, visible_, cursor_, out_);
   write_out(out_);
@@ -365,6 +389,10 @@ void TerminalBackend::present(std::span<const ScreenCell> cells, ConsoleSize siz
 
 void TerminalBackend::set_cursor(int row, int column, bool visible, bool large) {
   cursor_ = {row, column, visible, large};
+  if (output_stalled()) {
+    cursor_held_ = true;
+    return;
+  }
   out_.clear();
   renderer_.render_cursor(cursor_, out_);
   write_out(out_);
@@ -378,30 +406,91 @@ void TerminalBackend::set_title(std::string_view text) {
 void TerminalBackend::write_title() {
   // The Linux console has no title and would show the text.
   if (linux_console_) return;
+  if (output_stalled()) {
+    title_held_ = true;
+    return;
+  }
+  write_out(title_bytes());
+}
+
+std::string TerminalBackend::title_bytes() const {
   // File names may hold ESC, BEL or C1 controls, which would end or break the sequence: they
   // come as U+FFFD.
   std::string title = "\x1b]2;" + visible_utf8(title_);
   title += '\x07';
-  write_out(title);
+  return title;
 }
 
-void TerminalBackend::beep() { write_out("\x07"); }
+// A beep that cannot sound now has no meaning later.
+void TerminalBackend::beep() {
+  if (!output_stalled()) write_out("\x07");
+}
+
+int TerminalBackend::output_descriptor() const { return writer_fd_ >= 0 ? writer_fd_ : output_fd_; }
 
 void TerminalBackend::write_out(std::string_view bytes) {
-  const int fd = writer_fd_ >= 0 ? writer_fd_ : output_fd_;
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+  if (output_stalled()) {
+    unsent_.append(bytes);
+    return;
+  }
+  unsent_.assign(bytes.substr(write_some(bytes, true)));
+}
+
+bool TerminalBackend::output_stalled() {
+  if (unsent_.empty()) return false;
+  unsent_.erase(0, write_some(unsent_, false));
+  if (unsent_.empty()) show_held_back();
+  return !unsent_.empty();
+}
+
+// The rest is out, so the terminal shows the frame it belonged to. What was held back
+// meanwhile follows, a held frame as a full repaint.
+void TerminalBackend::show_held_back() {
+  std::string bytes;
+  if (frame_held_) {
+    renderer_.invalidate();
+    renderer_.render_frame(held_cells_, held_size_, visible_, cursor_, bytes);
+  } else if (cursor_held_) {
+    renderer_.render_cursor(cursor_, bytes);
+  }
+  if (title_held_ && !linux_console_) bytes += title_bytes();
+  frame_held_ = cursor_held_ = title_held_ = false;
+  unsent_.assign(std::string_view(bytes).substr(write_some(bytes, false)));
+}
+
+std::size_t TerminalBackend::write_some(std::string_view bytes, bool wait) {
+  const int fd = output_descriptor();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
     if (written > 0) {
+      done += static_cast<std::size_t>(written);
       bytes_written_ += static_cast<std::size_t>(written);
-      bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
-    pollfd output{fd, POLLOUT, 0};
-    if (written < 0 && errno == EAGAIN && poll(&output, 1, output_stall_ms) > 0) continue;
-    // The terminal takes nothing more: what it shows is no longer known.
+    if (written < 0 && errno == EAGAIN) {
+      if (wait && wait_until_writable(fd)) continue;
+      return done;
+    }
+    // The terminal is gone: what it shows is no longer known, and nothing is left to send.
     renderer_.invalidate();
-    return;
+    return bytes.size();
+  }
+  return done;
+}
+
+// Waits up to the stall limit for the terminal to take output again, taking in the keys
+// typed meanwhile. False when it did not.
+bool TerminalBackend::wait_until_writable(int fd) {
+  const auto deadline = Clock::now() + output_stall_limit;
+  for (;;) {
+    std::array<pollfd, 2> fds = {{{fd, POLLOUT, 0}, {input_ended_ ? -1 : input_fd_, POLLIN, 0}}};
+    const int ready = poll(fds.data(), fds.size(), milliseconds_until(deadline));
+    if (ready < 0 && errno != EINTR) return false;
+    if (fds[0].revents != 0) return true;
+    if (fds[1].revents != 0) take_input();
+    if (Clock::now() >= deadline) return false;
   }
 }
 

@@ -70,7 +70,23 @@ class TerminalBackend final : public ConsoleBackend {
   void poll_linux_modifiers();
   int wait_limit_ms() const;
   void note_delivered(const KeyEvent& event);
+  // Takes in what the terminal sent, without waiting.
+  void take_input();
+
+  // Output. Bytes go out whole: a terminal that stops reading (a stalled link, flow control)
+  // is waited for a while, then the rest is kept and sent once it reads again, so that no
+  // character or sequence is ever cut. While a rest waits, later frames, cursor changes and
+  // titles are held back (frames supersede each other) and shown by a full repaint after it.
   void write_out(std::string_view bytes);
+  // True while a rest of earlier output waits; first sends what the terminal takes of it now.
+  bool output_stalled();
+  // Writes what the terminal takes of `bytes`, waiting for it up to the stall limit when
+  // `wait`; returns how many bytes are done (all of them when the terminal is gone).
+  std::size_t write_some(std::string_view bytes, bool wait);
+  bool wait_until_writable(int fd);
+  int output_descriptor() const;
+  void show_held_back();
+  std::string title_bytes() const;
 
   int input_fd_;
   int output_fd_;
@@ -102,6 +118,14 @@ class TerminalBackend final : public ConsoleBackend {
   TerminalRenderer renderer_;
   TerminalCursor cursor_;
   std::string out_;
+  // The rest of a write the terminal did not take in time, sent before anything else.
+  std::string unsent_;
+  // What was held back while a rest waited: the latest frame, a cursor change, the title.
+  std::vector<ScreenCell> held_cells_;
+  ConsoleSize held_size_;
+  bool frame_held_ = false;
+  bool cursor_held_ = false;
+  bool title_held_ = false;
   // The title last set, sent again when the program comes back from a suspend.
   std::string title_;
   std::size_t bytes_written_ = 0;

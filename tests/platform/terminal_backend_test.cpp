@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "terminal_replay.h"
+
 namespace vorn {
 namespace {
 
@@ -307,13 +309,69 @@ TEST(TerminalBackend, BlockedOutputDoesNotHang) {
   const std::vector<ScreenCell> cells(250 * 150, ScreenCell{0xCD, 0x1B});
   backend.present(cells, {250, 150});
   terminal.pause(false);
-  // What the terminal shows is unknown now: the next frame paints everything again.
+  // A frame sent while the first still waits is held back and then painted whole, while the
+  // program reads keys.
   backend.present(cells, {250, 150});
-  EXPECT_TRUE(terminal.wait_for_output([](const std::string& out) {
+  EXPECT_TRUE(terminal.wait_for_output([&](const std::string& out) {
+    backend.event_waiting();
     const std::size_t last_clear = out.rfind("\x1b[2J");
     return last_clear != std::string::npos && out.find("\x1b[?2026l", last_clear) != std::string::npos;
   }));
   EXPECT_NE(terminal.output().find("\x1b[2J"), terminal.output().rfind("\x1b[2J"));
+}
+
+int occurrences(const std::string& text, std::string_view what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A terminal that stops reading (a stalled link, flow control) and reads again later gets
+// every frame it was sent whole, then the latest screen; keys typed meanwhile are all read.
+TEST(TerminalBackend, StalledTerminalGetsWholeSequencesAndTheLatestScreen) {
+  FakeTerminal terminal(Replies::device_attributes);
+  const ConsoleSize size{250, 150};
+  terminal.resize(size.columns, size.rows);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  const auto image = [size](auto character_of_row) {
+    std::vector<ScreenCell> cells;
+    for (int row = 0; row < size.rows; ++row) cells.insert(cells.end(), size.columns, ScreenCell{character_of_row(row), 0x1B});
+    return cells;
+  };
+  const auto latest_row = [](int row) { return static_cast<char32_t>(U'a' + row % 26); };
+  terminal.pause(true);
+  terminal.type("x");
+  // Far more than a terminal buffers, three bytes a cell: the terminal takes a part of it.
+  backend.present(image([](int) { return U'\u2550'; }), size);
+  terminal.type("y");
+  backend.present(image([](int) { return U'\u2591'; }), size);
+  backend.present(image(latest_row), size);
+  backend.set_cursor(3, 4, true, false);
+  backend.set_title("after the stall");
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 'X', 0x2D, 'x', num}));
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 'Y', 0x15, 'y', num}));
+  terminal.pause(false);
+  ASSERT_TRUE(terminal.wait_for_output([&](const std::string& out) {
+    backend.event_waiting();
+    return out.find("after the stall") != std::string::npos;
+  }));
+  const std::string all = terminal.output();
+  TerminalReplay replay(size.columns, size.rows);
+  replay.play(all);
+  EXPECT_EQ(replay.broken(), std::vector<std::string>{});
+  // The frame under way when the terminal stopped arrived whole; the one after it was superseded.
+  EXPECT_EQ(occurrences(all, "\u2550"), size.columns * size.rows);
+  EXPECT_EQ(occurrences(all, "\u2591"), 0);
+  for (int row = 0; row < size.rows; ++row) {
+    ASSERT_EQ(replay.row_text(row), std::u32string(static_cast<std::size_t>(size.columns), latest_row(row))) << row;
+  }
+  // The latest screen came as a full repaint, with the cursor where it was set last.
+  const std::size_t repaint = all.rfind("\x1b[2J");
+  ASSERT_NE(repaint, std::string::npos);
+  EXPECT_NE(all.find("\x1b[4;5H\x1b[4 q\x1b[?25h\x1b[?2026l", repaint), std::string::npos);
+  backend.stop();
+  EXPECT_NE(terminal.output().find("\x1b[?1049l"), std::string::npos);
 }
 
 // Waits up to five seconds for the child to stop (`stopped`) or to end; false if it did not.
@@ -343,12 +401,6 @@ pid_t start_child(FakeTerminal& terminal) {
     _exit(0);
   }
   return child;
-}
-
-int occurrences(const std::string& text, std::string_view what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // Every signal whose default action ends the process gives the terminal back first, then ends

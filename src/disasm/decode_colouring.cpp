@@ -17,8 +17,6 @@ constexpr std::string_view name_punctuation = "&?_$@\\`'~\x7F";
 constexpr std::string_view register_ends = " ,-+]*";
 constexpr std::string_view size_letters = "bwdqtf";
 
-// The byte registers of 64-bit code also count as registers where a name is looked for.
-constexpr std::array<std::string_view, 4> byte_registers_64 = {"spl", "bpl", "sil", "dil"};
 constexpr std::array<std::string_view, 6> segment_registers = {"es", "cs", "ss", "ds", "fs", "gs"};
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -58,9 +56,7 @@ class LinePainter {
     std::size_t end = p;
     while (end < text_.size() && !contains(register_ends, text_[end])) ++end;
     const std::string_view word = text_.substr(p, end - p);
-    const auto known = [word](std::string_view name) { return name == word; };
-    const bool is_register = is_register_name(word) || std::ranges::any_of(byte_registers_64, known);
-    return is_register && end > p ? end : p;
+    return is_register_name(word) && end > p ? end : p;
   }
   bool is_marker(std::size_t p) const {
     return at(p) == ' ' && at(p + 1) == '-' && at(p + 2) == '-' && (at(p + 3) == arrow_up || at(p + 3) == arrow_down) &&

@@ -43,7 +43,7 @@ void switch_instruction_width() {
     return;
   }
   state.decode_automatic = 0;
-  state.decode_bits = state.decode_bits == 32 ? 16 : 32;
+  state.decode_bits = state.decode_bits == 16 ? 32 : state.decode_bits == 32 ? 64 : 16;
 }
 
 void end_width_presses() { decode_options.width_presses = 0; }
@@ -51,7 +51,7 @@ void end_width_presses() { decode_options.width_presses = 0; }
 void follow_automatic_width(std::uint64_t offset) {
   if (current_file().decode_automatic == 0 || decode_image_hooks.width_at == nullptr) return;
   const int width = decode_image_hooks.width_at(offset);
-  if (width == 16 || width == 32) current_file().decode_bits = width;
+  if (width == 16 || width == 32 || width == 64) current_file().decode_bits = width;
 }
 
 void change_bytes_width(int step) {

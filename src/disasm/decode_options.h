@@ -27,7 +27,7 @@ void reset_decode_options();
 // address display when it applies.
 std::uint32_t decoder_option_bits();
 
-// Ctrl-F1: 16 <-> 32 with the automatic width off; every fourth press in a row switches the
+// Ctrl-F1: 16 -> 32 -> 64 -> 16 with the automatic width off; every fourth press in a row switches the
 // automatic width on instead. Any other key ends the row.
 void switch_instruction_width();
 void end_width_presses();

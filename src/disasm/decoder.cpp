@@ -30,11 +30,18 @@ bool fwait_absorbed(const std::uint8_t* bytes, int pos) {
   return false;
 }
 
-// Reads the prefixes; returns the position of the first byte after them.
+constexpr bool is_rex(std::uint8_t b) { return (b & 0xF0) == 0x40; }
+
+// Reads the prefixes; returns the position of the first byte after them. In 64-bit code a REX
+// prefix counts only as the last prefix before the opcode: a prefix after it makes it void.
 int read_prefixes(const std::uint8_t* bytes, Instruction& in) {
   int pos = 0;
   for (; pos < buffer_end; ++pos) {
     const std::uint8_t b = bytes[pos];
+    if (in.mode == 8 && is_rex(b)) {
+      in.rex = b;
+      continue;
+    }
     if (is_segment_prefix(b)) {
       in.segment = b;
     } else if (b == 0x66) {
@@ -48,9 +55,16 @@ int read_prefixes(const std::uint8_t* bytes, Instruction& in) {
     } else {
       break;
     }
+    in.rex = 0;
   }
   return pos;
 }
+
+// The REX extensions of the ModRM reg field, the SIB index and the rm field or SIB base.
+int rex_r(const Instruction& in) { return (in.rex & 0x04) << 1; }
+int rex_x(const Instruction& in) { return (in.rex & 0x02) << 2; }
+int rex_b(const Instruction& in) { return (in.rex & 0x01) << 3; }
+bool rex_w(const Instruction& in) { return (in.rex & 0x08) != 0; }
 
 // The two-bit prefix selector of the prefix tables.
 int prefix_selector(const Instruction& in) {
@@ -95,12 +109,16 @@ int vxd_variant(const std::uint8_t* bytes, int pos) {
 
 std::uint32_t one_byte_variant(const Instruction& in, const std::uint8_t* bytes, int first) {
   switch (in.opcode) {
-    case 0x60: case 0x61: case 0x6D: case 0x6F: case 0x98: case 0x99: case 0x9C: case 0x9D:
+    case 0x60: case 0x61: case 0x6D: case 0x6F: case 0x98: case 0x99:
     case 0xA5: case 0xA7: case 0xAB: case 0xAD: case 0xAF: case 0xCF:
       return variant_table[first + size_index(in.operand_size)];
+    case 0x9C: case 0x9D:  // pushf and popf move 64 bits in 64-bit code unless 0x66 asks for 16
+      return variant_table[first + (in.mode == 8 && in.operand_size != 2 ? 2 : size_index(in.operand_size))];
     case 0xE3: return variant_table[first + size_index(in.address_size)];
     case 0x63: return variant_table[first + (in.mode == 8 ? 1 : 0)];
-    case 0x90: return variant_table[first + (in.repeat_lock == 0xF3 ? 1 : 0)];
+    case 0x90:  // with REX.B the exchange of r8 and the accumulator
+      if (rex_b(in) != 0) return one_byte_map[0x91];
+      return variant_table[first + (in.repeat_lock == 0xF3 ? 1 : 0)];
     case 0xD7: return variant_table[first + ((in.prefixes & prefix_flag::address_size) ? 1 : 0)];
     case 0xCD:
       return variant_table[first + ((in.options & decode_option::vxd_calls) ? vxd_variant(bytes, in.modrm_position) : 0)];
@@ -111,7 +129,7 @@ std::uint32_t one_byte_variant(const Instruction& in, const std::uint8_t* bytes,
 // Variant rules (code 729), by map and opcode.
 std::uint32_t choose_variant(const Instruction& in, const std::uint8_t* bytes, std::uint32_t desc) {
   const int first = d::form(desc);
-  const int w_bit = (in.rex & 0x08) ? 1 : 0;
+  const int w_bit = rex_w(in) ? 1 : 0;
   if (in.map == map_selector::one_byte) return one_byte_variant(in, bytes, first);
   const int map = in.map & 0xF0;
   if (map == map_selector::map_0f) {
@@ -204,6 +222,19 @@ void set_register(Operand& o, RegisterKind kind, int number) {
   o.register_number = static_cast<std::uint8_t>(number);
 }
 
+// A general register; with a REX prefix the byte registers 4 to 7 are spl, bpl, sil and dil.
+void set_general(const Instruction& in, Operand& o, int number) {
+  if (o.size == 1 && in.rex != 0 && number >= 4 && number < 8) number += rex_byte_register_first - 4;
+  set_register(o, RegisterKind::general, number);
+}
+
+// A register of the given kind from a ModRM field and its REX extension; the MMX and x87
+// registers have no extension.
+void set_extended(const Instruction& in, Operand& o, RegisterKind kind, int field, int extension) {
+  if (kind == RegisterKind::general) set_general(in, o, field + extension);
+  else set_register(o, kind, kind == RegisterKind::xmm ? field + extension : field);
+}
+
 // A memory operand from ModRM, SIB and displacement at pos; returns the bytes consumed.
 int decode_memory(Instruction& in, const std::uint8_t* bytes, int pos, Operand& o) {
   o.operand_class = OperandClass::memory;
@@ -229,15 +260,17 @@ int decode_memory(Instruction& in, const std::uint8_t* bytes, int pos, Operand& 
       used = 2;
       base = in.sib_base;
       o.scale = static_cast<std::uint8_t>(1 << in.sib_scale);
-      if (in.sib_index != 4) {
-        o.index = in.sib_index;
+      const int index = in.sib_index + rex_x(in);
+      if (index != 4) {
+        o.index = static_cast<std::uint8_t>(index);
         o.memory_flags |= memory_flag::index;
       }
     }
     if (in.mod == 0 && base == 5) {
       displacement_size = 4;
+      if (in.mode == 8 && in.rm == 5) o.memory_flags |= memory_flag::rip_relative;
     } else {
-      o.base = static_cast<std::uint8_t>(base);
+      o.base = static_cast<std::uint8_t>(base + rex_b(in));
       o.memory_flags |= memory_flag::base;
       displacement_size = in.mod == 1 ? 1 : in.mod == 2 ? 4 : 0;
     }
@@ -254,14 +287,14 @@ int decode_memory(Instruction& in, const std::uint8_t* bytes, int pos, Operand& 
 // A ModRM operand: a register of the given kind when mod = 3, else memory.
 int decode_modrm_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand& o, RegisterKind kind) {
   if (in.mod != 3) return decode_memory(in, bytes, pos, o);
-  set_register(o, kind, in.rm);
+  set_extended(in, o, kind, in.rm, rex_b(in));
   return 1;
 }
 
 // A register from the rm field; memory is an error.
 int decode_rm_register(Instruction& in, Operand& o, RegisterKind kind) {
   if (in.mod != 3) in.error = decode_error::wrong_modrm_kind;
-  set_register(o, kind, in.rm);
+  set_extended(in, o, kind, in.rm, rex_b(in));
   return 1;
 }
 
@@ -321,9 +354,9 @@ int decode_aam_base(Instruction& in, const Operand& o) {
 }
 
 int decode_control_register(Instruction& in, Operand& o) {
-  int number = in.reg;
-  if (in.repeat_lock == 0xF0) {  // LOCK selects cr8..cr15 and is not a prefix of its own here
-    number += 8;
+  int number = in.reg + rex_r(in);
+  if (in.repeat_lock == 0xF0) {  // LOCK selects cr8..cr15, as REX.R does, and is not a prefix of its own here
+    number |= 8;
     in.repeat_lock = 0;
   }
   return decode_special_register(in, o, RegisterKind::control, number);
@@ -335,7 +368,7 @@ int decode_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand&
     case Method::none: return 0;
     case Method::far_pointer: return decode_far_pointer(bytes, pos, o);
     case Method::control_register: return decode_control_register(in, o);
-    case Method::debug_register: return decode_special_register(in, o, RegisterKind::debug, in.reg);
+    case Method::debug_register: return decode_special_register(in, o, RegisterKind::debug, in.reg + rex_r(in));
     case Method::test_register: return decode_special_register(in, o, RegisterKind::test, in.reg);
     case Method::modrm: return decode_modrm_operand(in, bytes, pos, o, RegisterKind::general);
     case Method::mmx_modrm: return decode_modrm_operand(in, bytes, pos, o, RegisterKind::mmx);
@@ -343,11 +376,11 @@ int decode_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand&
     case Method::memory_only:
       if (in.mod != 3) return decode_memory(in, bytes, pos, o);
       in.error = decode_error::wrong_modrm_kind;
-      set_register(o, RegisterKind::general, in.rm);
+      set_general(in, o, in.rm + rex_b(in));
       return 1;
-    case Method::general_reg: set_register(o, RegisterKind::general, in.reg); return 0;
+    case Method::general_reg: set_general(in, o, in.reg + rex_r(in)); return 0;
     case Method::mmx_reg: set_register(o, RegisterKind::mmx, in.reg); return 0;
-    case Method::xmm_reg: set_register(o, RegisterKind::xmm, in.reg); return 0;
+    case Method::xmm_reg: set_register(o, RegisterKind::xmm, in.reg + rex_r(in)); return 0;
     case Method::general_rm: return decode_rm_register(in, o, RegisterKind::general);
     case Method::mmx_rm: return decode_rm_register(in, o, RegisterKind::mmx);
     case Method::xmm_rm: return decode_rm_register(in, o, RegisterKind::xmm);
@@ -370,7 +403,7 @@ int decode_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand&
     case Method::cl: set_register(o, RegisterKind::general, 1); return 0;
     case Method::dx: set_register(o, RegisterKind::general, 2); return 0;
     case Method::segment_in_opcode: set_register(o, RegisterKind::segment, (in.opcode >> 3) & 7); return 0;
-    case Method::general_in_opcode: set_register(o, RegisterKind::general, in.opcode & 7); return 0;
+    case Method::general_in_opcode: set_general(in, o, (in.opcode & 7) + rex_b(in)); return 0;
     case Method::aam_base: return decode_aam_base(in, o);
     case Method::vxd_service: return decode_vxd_service(bytes, pos, o);
   }
@@ -487,11 +520,29 @@ void start_record(Instruction& in, const std::uint8_t* bytes, int mode_bits, std
   in.text = {};
 }
 
+// The operand and address sizes from the mode and the prefixes. In 64-bit code the operand
+// size is 32 bits, 64 with REX.W (which outweighs 0x66), and the address size 64 or 32.
 void set_sizes(Instruction& in) {
+  const bool operand_prefix = (in.prefixes & prefix_flag::operand_size) != 0;
+  const bool address_prefix = (in.prefixes & prefix_flag::address_size) != 0;
+  if (in.mode == 8) {
+    in.operand_size = rex_w(in) ? 8 : operand_prefix ? 2 : 4;
+    in.address_size = address_prefix ? 4 : 8;
+    return;
+  }
   const int other = in.mode == 2 ? 4 : 2;
-  in.operand_size = static_cast<std::uint8_t>((in.prefixes & prefix_flag::operand_size) ? other : in.mode);
-  in.address_size = static_cast<std::uint8_t>((in.prefixes & prefix_flag::address_size) ? other : in.mode);
+  in.operand_size = static_cast<std::uint8_t>(operand_prefix ? other : in.mode);
+  in.address_size = static_cast<std::uint8_t>(address_prefix ? other : in.mode);
 }
+
+// 64-bit code: near branches always, and stack operations unless 0x66 asks for 16 bits, have
+// a 64-bit operand size.
+void set_size_64(Instruction& in, std::uint32_t desc) {
+  if ((desc & d::forced_size_64) != 0) in.operand_size = 8;
+  else if ((desc & d::default_size_64) != 0 && in.operand_size == 4) in.operand_size = 8;
+}
+
+constexpr std::uint32_t validity_bit(int mode_bits) { return mode_bits == 64 ? d::valid_64 : d::valid_32; }
 
 int finish_3dnow(Instruction& in, const std::uint8_t* bytes, int pos) {
   if (pos >= buffer_end) return overrun;
@@ -505,7 +556,7 @@ int finish_3dnow(Instruction& in, const std::uint8_t* bytes, int pos) {
 int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> buffer, int mode_bits,
                        std::uint64_t address, std::uint32_t options, const TextHooks* hooks,
                        Instruction& in) {
-  if (mode_bits != 16 && mode_bits != 32) return 0;
+  if (mode_bits != 16 && mode_bits != 32 && mode_bits != 64) return 0;
   const std::uint8_t* bytes = buffer.data();
   start_record(in, bytes, mode_bits, address, options, hooks);
 
@@ -520,7 +571,7 @@ int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> bu
   read_modrm_fields(in, bytes);
   in.descriptor = desc;
   desc = resolve(in, bytes, desc);
-  if (d::mnemonic(desc) != 0 && (desc & d::valid_32) == 0) {
+  if (d::mnemonic(desc) != 0 && (desc & validity_bit(mode_bits)) == 0) {
     const int end = in.modrm_position + ((in.prefixes & prefix_flag::has_modrm) ? 1 : 0);
     if (end > max_instruction_length) return fail_too_long(in);
     in.error = decode_error::invalid_in_mode;
@@ -528,6 +579,7 @@ int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> bu
     return in.length;
   }
   in.descriptor = desc;
+  if (mode_bits == 64) set_size_64(in, desc);
   if (needs_modrm(desc)) in.prefixes |= prefix_flag::has_modrm;
   if ((in.prefixes & prefix_flag::has_modrm) && in.modrm_position >= buffer_end) return fail_too_long(in);
 

@@ -119,6 +119,7 @@ constexpr Op Ov = op(Method::direct_offset, sc::operand);
 constexpr Op Pq = op(Method::mmx_reg, sc::qword);
 constexpr Op Qq = op(Method::mmx_modrm, sc::qword);
 constexpr Op Rd = op(Method::general_rm, sc::dword);
+constexpr Op Ry = op(Method::general_rm, sc::dword_or_qword);
 constexpr Op Sw = op(Method::segment_reg, sc::word);
 constexpr Op Ux = op(Method::xmm_rm, sc::dqword);
 constexpr Op Vx = op(Method::xmm_reg, sc::dqword);
@@ -137,13 +138,13 @@ constexpr Op DX = op(Method::dx, sc::word);
 constexpr Op Sop = op(Method::segment_in_opcode, sc::word);
 constexpr Op Zb = op(Method::general_in_opcode, sc::byte);
 constexpr Op Zv = op(Method::general_in_opcode, sc::operand);
-constexpr Op Zd = op(Method::general_in_opcode, sc::dword);
+constexpr Op Zy = op(Method::general_in_opcode, sc::dword_or_qword);
 constexpr Op BASE = op(Method::aam_base, sc::none);
 constexpr Op VXD = op(Method::vxd_service, sc::none);
 
 // Group numbers of the group table.
 enum Group : int {
-  g_80, g_81, g_83, g_8f, g_c0, g_c1, g_d0, g_d1, g_d2, g_d3, g_c6, g_c7, g_f6, g_f7, g_fe, g_ff,
+  g_80, g_81, g_82, g_83, g_8f, g_c0, g_c1, g_d0, g_d1, g_d2, g_d3, g_c6, g_c7, g_f6, g_f7, g_fe, g_ff,
   g_0f00, g_0f01, g_0f01_reg, g_0f18, g_0f18_reg, g_0fba, g_0f0d, g_0f0d_reg, group_count,
 };
 
@@ -209,7 +210,7 @@ constexpr auto one_byte_rows = exactly<256>(
     I(M::jbe, Jb), I(M::ja, Jb), I(M::js, Jb), I(M::jns, Jb), I(M::jp, Jb), I(M::jnp, Jb),
     I(M::jl, Jb), I(M::jge, Jb), I(M::jle, Jb), I(M::jg, Jb),
     // 80-87
-    group(g_80), group(g_81), group(g_80), group(g_83),
+    group(g_80), group(g_81), group(g_82), group(g_83),
     I(M::test, Eb, Gb), I(M::test, Ev, Gv), I(M::xchg, Eb, Gb, lk), I(M::xchg, Ev, Gv, lk),
     // 88-8F
     I(M::mov, Eb, Gb), I(M::mov, Ev, Gv), I(M::mov, Gb, Eb), I(M::mov, Gv, Ev),
@@ -268,8 +269,8 @@ constexpr auto map_0f_rows = exactly<256>(
     // 18-1F (hint space: prefetches, then reserved no-operations)
     split_group(g_0f18), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
     I(M::nop, Ev), I(M::nop, Ev),
-    // 20-27
-    I(M::mov, Rd, Cd), I(M::mov, Rd, Dd), I(M::mov, Cd, Rd), I(M::mov, Dd, Rd),
+    // 20-27 (the control and debug registers move 64 bits in 64-bit code)
+    I(M::mov, Ry, Cd, f64), I(M::mov, Ry, Dd, f64), I(M::mov, Cd, Ry, f64), I(M::mov, Dd, Ry, f64),
     I(M::mov, Rd, Td), ud, I(M::mov, Td, Rd), ud,
     // 28-2F
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
@@ -316,8 +317,8 @@ constexpr auto map_0f_rows = exactly<256>(
     I(M::xadd, Eb, Gb, lk), I(M::xadd, Ev, Gv, lk), prefixed(), prefixed(),
     prefixed(), prefixed(), prefixed(), prefixed(),
     // C8-CF
-    I(M::bswap, Zd), I(M::bswap, Zd), I(M::bswap, Zd), I(M::bswap, Zd),
-    I(M::bswap, Zd), I(M::bswap, Zd), I(M::bswap, Zd), I(M::bswap, Zd),
+    I(M::bswap, Zy), I(M::bswap, Zy), I(M::bswap, Zy), I(M::bswap, Zy),
+    I(M::bswap, Zy), I(M::bswap, Zy), I(M::bswap, Zy), I(M::bswap, Zy),
     // D0-FF: MMX and SSE, all by mandatory prefix except the undefined 0xFF
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
@@ -331,7 +332,7 @@ constexpr auto map_0f_rows = exactly<256>(
 static_assert(group_count * 8 == group_table_size);
 
 constexpr auto group_rows = exactly<group_count * 8>(
-    // g_80: 0x80 and 0x82
+    // g_80
     I(M::add, Eb, Ib, lk | sz), I(M::or_, Eb, Ib, lk | sz), I(M::adc, Eb, Ib, lk | sz),
     I(M::sbb, Eb, Ib, lk | sz), I(M::and_, Eb, Ib, lk | sz), I(M::sub, Eb, Ib, lk | sz),
     I(M::xor_, Eb, Ib, lk | sz), I(M::cmp, Eb, Ib, sz),
@@ -339,6 +340,10 @@ constexpr auto group_rows = exactly<group_count * 8>(
     I(M::add, Ev, Iz, lk | sz), I(M::or_, Ev, Iz, lk | sz), I(M::adc, Ev, Iz, lk | sz),
     I(M::sbb, Ev, Iz, lk | sz), I(M::and_, Ev, Iz, lk | sz), I(M::sub, Ev, Iz, lk | sz),
     I(M::xor_, Ev, Iz, lk | sz), I(M::cmp, Ev, Iz, sz),
+    // g_82: 0x80 again, not in 64-bit code
+    I(M::add, Eb, Ib, lk | sz | no64), I(M::or_, Eb, Ib, lk | sz | no64), I(M::adc, Eb, Ib, lk | sz | no64),
+    I(M::sbb, Eb, Ib, lk | sz | no64), I(M::and_, Eb, Ib, lk | sz | no64), I(M::sub, Eb, Ib, lk | sz | no64),
+    I(M::xor_, Eb, Ib, lk | sz | no64), I(M::cmp, Eb, Ib, sz | no64),
     // g_83
     I(M::add, Ev, Ib, lk | sz), I(M::or_, Ev, Ib, lk | sz), I(M::adc, Ev, Ib, lk | sz),
     I(M::sbb, Ev, Ib, lk | sz), I(M::and_, Ev, Ib, lk | sz), I(M::sub, Ev, Ib, lk | sz),
@@ -551,8 +556,8 @@ constexpr std::array prefix_0f_quads = {
     quad(0x73, prefix_group(pg_73), prefix_group(pg_73_66), ud, ud),
     mmx_sse(0x74, M::pcmpeqb), mmx_sse(0x75, M::pcmpeqw), mmx_sse(0x76, M::pcmpeqd),
     quad(0x77, I(M::emms), ud, ud, ud),
-    quad(0x78, I(M::vmread, Ey, Gy), prefix_group(pg_78_66), ud, ud),
-    quad(0x79, I(M::vmwrite, Gy, Ey), I(M::extrq, Vx, Ux), ud, ud),
+    quad(0x78, I(M::vmread, Ey, Gy, f64), prefix_group(pg_78_66), ud, ud),
+    quad(0x79, I(M::vmwrite, Gy, Ey, f64), I(M::extrq, Vx, Ux), ud, ud),
     quad(0x7C, ud, I(M::haddpd, Vx, Wx), I(M::haddps, Vx, Wx), ud),
     quad(0x7D, ud, I(M::hsubpd, Vx, Wx), I(M::hsubps, Vx, Wx), ud),
     quad(0x7E, variants(vs::movd_mmx_store), variants(vs::movd_xmm_store), ud, I(M::movq, Vx, Wq)),
@@ -616,8 +621,8 @@ constexpr std::array table_0f38_quads = {
     only66(0x3F, I(M::pmaxud, Vx, Wx)), only66(0x40, I(M::pmulld, Vx, Wx)),
     only66(0x41, I(M::phminposuw, Vx, Wx)),
     only66(0x80, I(M::invept, Gd, Mx)), only66(0x81, I(M::invvpid, Gd, Mx)),
-    quad(0xF0, I(M::movbe, Gv, Mv), I(M::movbe, Gv, Mv), I(M::crc32, Gd, Eb, sz), ud),
-    quad(0xF1, I(M::movbe, Mv, Gv), I(M::movbe, Mv, Gv), I(M::crc32, Gd, Ev, sz), ud),
+    quad(0xF0, I(M::movbe, Gv, Mv), I(M::movbe, Gv, Mv), I(M::crc32, Gy, Eb, sz), ud),
+    quad(0xF1, I(M::movbe, Mv, Gv), I(M::movbe, Mv, Gv), I(M::crc32, Gy, Ev, sz), ud),
 };
 
 constexpr std::array table_0f3a_quads = {

@@ -124,7 +124,7 @@ constexpr int size_in_bytes(int code, int operand_size) {
     case size_code::packed_double:
     case size_code::scalar_single:
     case size_code::scalar_double: return 12;
-    case size_code::far: return operand_size == 2 ? 4 : 6;
+    case size_code::far: return operand_size == 2 ? 4 : operand_size == 8 ? 10 : 6;
     case size_code::qword: return 8;
     case size_code::operand: return operand_size;
     case size_code::word: return 2;
@@ -153,7 +153,7 @@ inline constexpr int operand_form_capacity = 512;
 
 extern const std::array<std::uint32_t, 256> one_byte_map;
 extern const std::array<std::uint32_t, 256> map_0f;
-inline constexpr std::size_t group_table_size = 24 * 8;
+inline constexpr std::size_t group_table_size = 25 * 8;
 extern const std::array<std::uint32_t, group_table_size> group_table;
 extern const std::array<std::uint32_t, 200> x87_table;
 extern const std::array<std::uint32_t, 1024> prefix_table_0f;

@@ -74,7 +74,12 @@ namespace memory_flag {
 inline constexpr std::uint8_t displacement = 0x01;
 inline constexpr std::uint8_t base = 0x02;
 inline constexpr std::uint8_t index = 0x04;
+inline constexpr std::uint8_t rip_relative = 0x08;  // 64-bit code: the displacement counts from the next instruction
 }  // namespace memory_flag
+
+// General register numbers: 0..15 as the REX prefix extends them; with a REX prefix the byte
+// registers 4 to 7 are spl, bpl, sil and dil, numbered from here (ah, ch, dh and bh without it).
+inline constexpr std::uint8_t rex_byte_register_first = 16;
 
 struct Operand {
   std::uint8_t position = 0;  // 0..2
@@ -83,7 +88,8 @@ struct Operand {
   OperandClass operand_class = OperandClass::none;
   RegisterKind register_kind = RegisterKind::segment;
   std::uint8_t register_number = 0;
-  // Memory: base and index register numbers (16-bit addressing: base is the rm value), scale
+  // Memory: base and index register numbers (16-bit addressing: base is the rm value; 64-bit
+  // code: 0..15 with the REX extensions), scale
   // (1, 2, 4, 8), flags, displacement size in bytes, address size, segment prefix and the
   // operand size in bytes when it is to be shown (0 otherwise).
   std::uint8_t base = 0;
@@ -111,7 +117,7 @@ struct Instruction {
   const TextHooks* hooks = nullptr;
   std::array<Operand, 3> operands{};
   std::uint8_t error = 0;
-  std::uint8_t mode = 0;  // 2 for 16-bit, 4 for 32-bit
+  std::uint8_t mode = 0;  // 2 for 16-bit, 4 for 32-bit, 8 for 64-bit
   std::uint8_t length = 0;
   std::uint8_t operand_size = 0;
   std::uint8_t address_size = 0;

@@ -13,8 +13,18 @@ constexpr std::size_t mnemonic_column = 12;
 
 constexpr std::array<std::string_view, 8> base_names_16 = {
     "[bx][si]", "[bx][di]", "[bp][si]", "[bp][di]", "[si]", "[di]", "[bp]", "[bx]"};
-constexpr std::array<std::string_view, 8> base_names_32 = {
-    "[eax]", "[ecx]", "[edx]", "[ebx]", "[esp]", "[ebp]", "[esi]", "[edi]"};
+constexpr std::array<std::string_view, 16> base_names_32 = {
+    "[eax]", "[ecx]", "[edx]", "[ebx]", "[esp]", "[ebp]", "[esi]", "[edi]",
+    "[r8d]", "[r9d]", "[r10d]", "[r11d]", "[r12d]", "[r13d]", "[r14d]", "[r15d]"};
+constexpr std::array<std::string_view, 16> base_names_64 = {
+    "[rax]", "[rcx]", "[rdx]", "[rbx]", "[rsp]", "[rbp]", "[rsi]", "[rdi]",
+    "[r8]", "[r9]", "[r10]", "[r11]", "[r12]", "[r13]", "[r14]", "[r15]"};
+
+// A base or index register in brackets, by the address size.
+constexpr std::string_view address_register(int address_size, int number) {
+  if (address_size == 2) return base_names_16[number & 7];
+  return address_size == 8 ? base_names_64[number & 0xF] : base_names_32[number & 0xF];
+}
 
 constexpr std::string_view segment_override(std::uint8_t prefix) {
   switch (prefix) {
@@ -80,7 +90,8 @@ std::string_view register_name(RegisterKind kind, int number, int size) {
   switch (kind) {
     case RegisterKind::segment: return segment_names[n];
     case RegisterKind::general:
-      return size == 1 ? byte_names[n] : size == 2 ? word_names[n] : dword_names[n];
+      if (size == 1 && number >= rex_byte_register_first) return rex_byte_names[(number - rex_byte_register_first) & 3];
+      return size == 1 ? byte_names[n] : size == 2 ? word_names[n] : size == 8 ? qword_names[n] : dword_names[n];
     case RegisterKind::x87: return x87_names[n];
     case RegisterKind::mmx: return mmx_names[n];
     case RegisterKind::xmm: return xmm_names[n];
@@ -120,25 +131,41 @@ struct OperandWriter {
     out.text.append(segment_override(o.segment));
     const bool has_base = o.memory_flags & memory_flag::base;
     const bool has_index = o.memory_flags & memory_flag::index;
-    if (has_base) out.text.append(o.address_size == 2 ? base_names_16[o.base & 7] : base_names_32[o.base & 7]);
+    const bool rip_relative = o.memory_flags & memory_flag::rip_relative;
+    if (has_base) out.text.append(address_register(o.address_size, o.base));
+    if (rip_relative) out.text.append(o.address_size == 8 ? "[rip]" : "[eip]");
     if (has_index) {
-      out.text.append(base_names_32[o.index & 7]);
+      out.text.append(address_register(o.address_size, o.index));
       out.text.append(scale_text(o.scale));
     }
     if ((o.memory_flags & memory_flag::displacement) == 0) return;
-    const int size = o.displacement_size == 1 ? 1 : o.address_size;
     out.text.append('[');
-    // Without base or index the displacement is an address, never a negative number.
-    const bool is_address = !has_base && !has_index;
-    number(static_cast<std::uint64_t>(o.displacement), size, !is_address,
+    // Without base or index the displacement is an address, never a negative number. It is
+    // written with the size it has in the instruction: 1, 2 or 4 bytes.
+    const bool is_address = !has_base && !has_index && !rip_relative;
+    number(static_cast<std::uint64_t>(o.displacement), o.displacement_size, !is_address,
            option(decode_option::signed_displacements), true);
     out.text.append(']');
+    if (rip_relative) rip_target(o);
+  }
+
+  // The address a RIP-relative operand refers to, as a comment after the instruction.
+  void rip_target(const Operand& o) {
+    std::uint64_t target = in.address + in.length + static_cast<std::uint64_t>(o.displacement);
+    if (o.address_size == 4) target &= 0xFFFFFFFF;
+    out.annotations.append(" ;");
+    hooks.format_address(target, (in.options & decode_option::address_display) != 0, out.annotations);
   }
 
   void immediate(const Operand& o) {
-    number(o.value, o.size, !o.is_unsigned, option(decode_option::signed_immediates),
+    // A negative 32-bit immediate of a 64-bit operation is the 64-bit value its sign extension
+    // makes, written so unless it is written with its sign.
+    const bool extended = in.operand_size == 8 && o.size == 4 && !o.is_unsigned &&
+                          static_cast<std::int64_t>(o.value) < 0 && !option(decode_option::signed_immediates);
+    const int size = extended ? 8 : o.size;
+    number(o.value, size, !o.is_unsigned, option(decode_option::signed_immediates),
            option(decode_option::short_numbers));
-    hooks.immediate_written(truncate(o.value, o.size), o.size, out);
+    hooks.immediate_written(truncate(o.value, size), size, out);
   }
 
   void relative(const Operand& o) {
@@ -199,7 +226,7 @@ void write_mnemonic(const Instruction& in, TextLine& text) {
     text.append(mnemonic_text(descriptor::mnemonic(in.descriptor)));
   } else if (in.error == decode_error::invalid_in_mode) {
     text.append("#UD(");
-    text.append(in.mode == 2 ? "16" : "32");
+    text.append(in.mode == 2 ? "16" : in.mode == 4 ? "32" : "64");
     text.append(')');
   } else {
     text.append(error_text(in.error));

@@ -11,13 +11,24 @@ namespace vorn {
 
 inline constexpr std::array<std::string_view, 16> segment_names = {
     "es", "cs", "ss", "ds", "fs", "gs", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s", "?s"};
+// Registers 8 to 15 exist only in 64-bit code, reached through the REX prefix.
 inline constexpr std::array<std::string_view, 16> byte_names = {
-    "al", "cl", "dl", "bl", "ah", "ch", "dh", "bh", "?l", "?l", "?l", "?l", "?l", "?l", "?l", "?l"};
+    "al", "cl", "dl", "bl", "ah", "ch", "dh", "bh",
+    "r8b", "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b"};
 inline constexpr std::array<std::string_view, 16> word_names = {
-    "ax", "cx", "dx", "bx", "sp", "bp", "si", "di", "?x", "?x", "?x", "?x", "?x", "?x", "?x", "?x"};
+    "ax", "cx", "dx", "bx", "sp", "bp", "si", "di",
+    "r8w", "r9w", "r10w", "r11w", "r12w", "r13w", "r14w", "r15w"};
 inline constexpr std::array<std::string_view, 16> dword_names = {
     "eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi",
-    "e?x", "e?x", "e?x", "e?x", "e?x", "e?x", "e?x", "e?x"};
+    "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d"};
+inline constexpr std::array<std::string_view, 16> qword_names = {
+    "rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
+    "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15"};
+// The byte registers 4 to 7 of an instruction with a REX prefix, numbered from
+// rex_byte_register_first by the decoder so that the text tells them from ah, ch, dh and bh.
+inline constexpr std::array<std::string_view, 4> rex_byte_names = {"spl", "bpl", "sil", "dil"};
+// The instruction pointer as the base of a RIP-relative address (EIP with 0x67).
+inline constexpr std::array<std::string_view, 2> instruction_pointer_names = {"rip", "eip"};
 inline constexpr std::array<std::string_view, 16> x87_names = {
     "st(0)", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)",
     "st?", "st?", "st?", "st?", "st?", "st?", "st?", "st?"};
@@ -39,13 +50,15 @@ inline constexpr std::array<std::string_view, 16> test_names = {
     "TR?", "TR?", "TR?", "TR?", "TR?", "TR?", "TR?", "TR?"};
 
 
-inline constexpr std::array<const std::array<std::string_view, 16>*, 10> register_rows = {
-    &segment_names, &byte_names, &word_names, &dword_names, &x87_names,
-    &mmx_names,     &xmm_names,  &control_names, &debug_names, &test_names};
+inline constexpr std::array<const std::array<std::string_view, 16>*, 11> register_rows = {
+    &segment_names, &byte_names,    &word_names,  &dword_names, &qword_names, &x87_names,
+    &mmx_names,     &xmm_names,     &control_names, &debug_names, &test_names};
 
 // True when `text` is a name the instruction text writes for a register.
 constexpr bool is_register_name(std::string_view text) {
-  return std::ranges::any_of(register_rows, [&](const auto* row) { return std::ranges::find(*row, text) != row->end(); });
+  return std::ranges::find(rex_byte_names, text) != rex_byte_names.end() ||
+         std::ranges::find(instruction_pointer_names, text) != instruction_pointer_names.end() ||
+         std::ranges::any_of(register_rows, [&](const auto* row) { return std::ranges::find(*row, text) != row->end(); });
 }
 
 }  // namespace vorn

@@ -131,14 +131,32 @@ TEST_F(DecodeViewTest, EveryFourthCtrlF1SwitchesTheAutomaticWidthOn) {
   const KeyCase cases[] = {
       {"", "a16"},
       {"Ctrl-F1", " 32"},
-      {"Ctrl-F1 Ctrl-F1", " 16"},
-      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Ctrl-F1", "a32"},
-      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Down Ctrl-F1", " 16"},
+      {"Ctrl-F1 Ctrl-F1", " 64"},
+      {"Ctrl-F1 Ctrl-F1 Ctrl-F1", " 16"},
+      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Ctrl-F1", "a16"},
+      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Ctrl-F1 Ctrl-F1", " 32"},
+      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Down Ctrl-F1", " 32"},
+      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Down Ctrl-F1 Ctrl-F1 Ctrl-F1 Ctrl-F1", "a16"},
   };
   for (const auto& c : cases) {
     const HeadlessRun run = decode(code16, c.keys);
     EXPECT_NE(run.rows[0].find(std::string(c.expected) + "     0000"), std::string::npos) << c.keys << ": " << run.rows[0];
   }
+}
+
+// The same bytes listed at each width: REX prefixes, r8 and RIP-relative operands only in
+// 64-bit code, whose target is a jump label like a branch target's.
+TEST_F(DecodeViewTest, EachWidthListsTheBytesItsWay) {
+  const std::vector<std::uint8_t> code = {0x41, 0x8B, 0x00, 0x48, 0x8B, 0x05, 0x01, 0x00, 0x00, 0x00, 0x90, 0x90};
+  const KeyCase cases[] = {
+      {"", "inc         cx"},
+      {"Ctrl-F1", "inc         ecx"},
+      {"Ctrl-F1 Ctrl-F1", "mov         eax,[r8]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(view_row(decode(code, c.keys), 1).substr(text_column - 1), c.expected) << c.keys;
+  const HeadlessRun run = decode(code, "Ctrl-F1 Ctrl-F1", {100, 25});
+  EXPECT_EQ(view_row(run, 2).substr(text_column - 1), "mov         rax,[rip][1] ;0000000B --\u21931");
+  EXPECT_EQ(colours(run, 2, text_column + 12, 13), "rrr.MMMMMMMM.");
 }
 
 // The bytes column is 0..15 wide; the instruction text moves with it.

@@ -81,11 +81,14 @@ TEST(InstructionRecord, DescribesOperands) {
   EXPECT_EQ(control.record.operands[0].register_number, 8);
 }
 
-TEST(InstructionRecord, DecodesOnlySixteenAndThirtyTwoBitCode) {
+TEST(InstructionRecord, DecodesOnlySixteenThirtyTwoAndSixtyFourBitCode) {
   const auto buffer = buffer_from_hex("90");
   Instruction record;
-  EXPECT_EQ(decode_instruction(buffer, 64, 0, 0, nullptr, record), 0);
-  EXPECT_EQ(decode_instruction(buffer, 8, 0, 0, nullptr, record), 0);
+  for (const int mode : {16, 32, 64}) {
+    EXPECT_EQ(decode_instruction(buffer, mode, 0, 0, nullptr, record), 1) << mode;
+    EXPECT_EQ(record.mode, mode / 8);
+  }
+  for (const int mode : {0, 8, 48, 128}) EXPECT_EQ(decode_instruction(buffer, mode, 0, 0, nullptr, record), 0) << mode;
 }
 
 TEST(InstructionRecord, NeverReadsBeyondSixteenBytes) {

@@ -40,9 +40,14 @@ bool is_known_family(const ZydisDecodedInstruction& instruction) {
 struct Reference {
   ZydisDecoder decoder16;
   ZydisDecoder decoder32;
+  ZydisDecoder decoder64;
   Reference() {
     ZydisDecoderInit(&decoder16, ZYDIS_MACHINE_MODE_LEGACY_16, ZYDIS_STACK_WIDTH_16);
     ZydisDecoderInit(&decoder32, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+    ZydisDecoderInit(&decoder64, ZYDIS_MACHINE_MODE_LONG_64, ZYDIS_STACK_WIDTH_64);
+  }
+  const ZydisDecoder& for_mode(int mode_bits) const {
+    return mode_bits == 16 ? decoder16 : mode_bits == 32 ? decoder32 : decoder64;
   }
 };
 
@@ -99,7 +104,7 @@ Comparison compare_with_reference(std::span<const std::uint8_t, instruction_buff
   InstructionText text;
   format_instruction(ours, text);
 
-  const ZydisDecoder& decoder = mode_bits == 16 ? reference().decoder16 : reference().decoder32;
+  const ZydisDecoder& decoder = reference().for_mode(mode_bits);
   ZydisDecodedInstruction theirs;
   const bool their_valid =
       ZYAN_SUCCESS(ZydisDecoderDecodeInstruction(&decoder, nullptr, bytes.data(), bytes.size(), &theirs));

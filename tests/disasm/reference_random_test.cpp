@@ -13,12 +13,14 @@ namespace {
 constexpr std::array<std::uint8_t, 12> prefix_bytes = {0x66, 0x67, 0xF2, 0xF3, 0xF0, 0x26,
                                                        0x2E, 0x36, 0x3E, 0x64, 0x65, 0x9B};
 
-// Prefixes (sometimes), then an opcode of one of the maps, then random bytes.
-std::array<std::uint8_t, instruction_buffer_size> biased_sequence(std::mt19937& random) {
+// Prefixes (sometimes), then in 64-bit code a REX prefix (mostly), then an opcode of one of the
+// maps, then random bytes.
+std::array<std::uint8_t, instruction_buffer_size> biased_sequence(std::mt19937& random, int mode) {
   std::array<std::uint8_t, instruction_buffer_size> bytes;
   for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
   std::size_t pos = 0;
   while (random() % 4 == 0 && pos < 4) bytes[pos++] = prefix_bytes[random() % prefix_bytes.size()];
+  if (mode == 64 && random() % 4 != 0) bytes[pos++] = static_cast<std::uint8_t>(0x40 + random() % 16);
   switch (random() % 10) {
     case 0: case 1: case 2: case 3: break;  // one-byte map
     case 4: bytes[pos] = static_cast<std::uint8_t>(0xD8 + random() % 8); break;
@@ -35,9 +37,10 @@ TEST(ReferenceDecoder, AgreesOnRandomOpcodeBiasedSequences) {
   std::map<std::string, std::string> differences;  // first example of each kind
   int compared = 0;
   int differing = 0;
-  for (int i = 0; i < 400000; ++i) {
-    const auto bytes = biased_sequence(random);
-    const int mode = i % 2 == 0 ? 32 : 16;
+  constexpr std::array<int, 3> modes = {32, 16, 64};
+  for (int i = 0; i < 600000; ++i) {
+    const int mode = modes[static_cast<std::size_t>(i) % modes.size()];
+    const auto bytes = biased_sequence(random, mode);
     const Comparison c = compare_with_reference(bytes, mode);
     if (!c.compared) continue;
     ++compared;
@@ -45,7 +48,7 @@ TEST(ReferenceDecoder, AgreesOnRandomOpcodeBiasedSequences) {
     ++differing;
     differences.try_emplace(c.opcode_key, c.description);
   }
-  EXPECT_GT(compared, 300000);
+  EXPECT_GT(compared, 450000);
   EXPECT_EQ(differing, 0);
   int shown = 0;
   for (const auto& [key, description] : differences) {

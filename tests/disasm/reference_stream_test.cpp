@@ -1,5 +1,5 @@
-// The decoder against an independent decoder on assembled code of both modes, instruction by
-// instruction; the code covers every opcode map and every operand method.
+// The decoder against an independent decoder on assembled code of the three modes, instruction
+// by instruction; the code covers every opcode map and every operand method of each mode.
 #include <gtest/gtest.h>
 
 #include <bitset>
@@ -65,13 +65,17 @@ TEST_P(AssembledCode, AgreesWithTheReferenceDecoder) {
     offset += in.length;
   }
   EXPECT_GT(compared, 3000);
-  // Every method but the VxD service (it needs the VxD option) and every map occurs.
-  EXPECT_EQ(coverage.methods.count(), 31u) << coverage.methods;
-  EXPECT_FALSE(coverage.methods.test(static_cast<int>(Method::vxd_service)));
+  // Every method but the VxD service (it needs the VxD option) and every map occurs; 64-bit
+  // code has no far pointer immediate and no aam or aad.
+  std::bitset<32> absent;
+  absent.set(static_cast<int>(Method::vxd_service));
+  if (mode == 64) absent.set(static_cast<int>(Method::far_pointer)).set(static_cast<int>(Method::aam_base));
+  EXPECT_EQ(coverage.methods.count(), 32u - absent.count()) << coverage.methods;
+  EXPECT_TRUE((coverage.methods & absent).none()) << coverage.methods;
   EXPECT_EQ(coverage.maps.count(), 6u) << coverage.maps;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, AssembledCode, ::testing::Values(16, 32));
+INSTANTIATE_TEST_SUITE_P(Modes, AssembledCode, ::testing::Values(16, 32, 64));
 
 }  // namespace
 }  // namespace vorn::testing

@@ -63,6 +63,11 @@ constexpr ListingCase listings[] = {
     {"CD 20 01 00 01 00", "--raw --vxd", "00000000\t6\tvmmcall     0001.0001\n"},
     {"B8 44", "--bytes 4", "00000000: B844      mov         eax,000000044 ;'   D'\n"},  // cut by the end of the file
     {"0F 0B", "--start 2", ""},
+    {"41 50 48 8B 05 10 00 00 00 06", "-64",
+     "00000000: 4150              push        r8\n"
+     "00000002: 488B0510000000    mov         rax,[rip][000000010] ;00000019\n"
+     "00000009: 06                #UD(64)\n"},
+    {"41 50", "-32 --raw", "00000000\t1\tinc         ecx\n00000001\t1\tpush        eax\n"},
 };
 
 TEST(VornDis, ListsFilesInTheDecodeNotation) {
@@ -80,7 +85,7 @@ TEST(VornDis, RefusesBadArgumentsWithTheUsageLine) {
   const TempDir dir;
   const std::string file = dir.write("code.bin", bytes_of("90"));
   for (const std::string& arguments : {std::string(""), "--bogus " + file, "--start xyz " + file, "--bytes 16 " + file,
-                                       "--count " + file, file + " " + file, "-64 " + file}) {
+                                       "--count " + file, file + " " + file, "-8 " + file, "-128 " + file}) {
     const RunResult result = run_vorn_dis(arguments);
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_EQ(result.output.rfind("usage: vorn-dis ", 0), 0u) << arguments;

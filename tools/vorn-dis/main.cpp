@@ -21,7 +21,7 @@ namespace {
 using namespace vorn;
 
 constexpr std::string_view usage_line =
-    "usage: vorn-dis [-16|-32] [--start HEX] [--count N] [--bytes W] [--raw] [--signed-imm] "
+    "usage: vorn-dis [-16|-32|-64] [--start HEX] [--count N] [--bytes W] [--raw] [--signed-imm] "
     "[--no-short] [--no-signed-disp] [--no-nop-runs] [--vxd] FILE\n";
 
 struct ListingOptions {
@@ -90,8 +90,8 @@ std::optional<ListingOptions> parse_arguments(int argc, char** argv) {
   options.decode_options = default_decode_options();
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "-16" || arg == "-32") {
-      options.mode_bits = arg == "-16" ? 16 : 32;
+    if (arg == "-16" || arg == "-32" || arg == "-64") {
+      options.mode_bits = arg == "-16" ? 16 : arg == "-32" ? 32 : 64;
     } else if (arg == "--raw") {
       options.raw = true;
     } else if (apply_flag(arg, options)) {

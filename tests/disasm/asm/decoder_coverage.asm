@@ -3,6 +3,8 @@
 
 bits BITS
 
+%include "coverage_shared.inc"
+
 ; ---- Operand lists ------------------------------------------------------------------------
 
 %define MEM32_LIST [eax], [ebx+8], [ebp-4], [esi+0x1000], [eax+ecx*4], [ebx+esi*8+0x12345678], \
@@ -443,129 +445,9 @@ sfence
 
 ; ---- x87 ----------------------------------------------------------------------------------
 
-%macro x87_mem 1
-  fadd dword %1
-  fmul qword %1
-  fcom dword %1
-  fcomp qword %1
-  fsub dword %1
-  fsubr qword %1
-  fdiv dword %1
-  fdivr qword %1
-  fld dword %1
-  fld qword %1
-  fld tword %1
-  fst dword %1
-  fstp qword %1
-  fstp tword %1
-  fldenv %1
-  fldcw %1
-  fnstenv %1
-  fnstcw %1
-  fiadd dword %1
-  fimul word %1
-  ficom dword %1
-  ficomp word %1
-  fisub dword %1
-  fisubr word %1
-  fidiv dword %1
-  fidivr word %1
-  fild dword %1
-  fild word %1
-  fild qword %1
-  fisttp dword %1
-  fisttp qword %1
-  fisttp word %1
-  fist dword %1
-  fistp word %1
-  fistp qword %1
-  frstor %1
-  fnsave %1
-  fnstsw %1
-  fbld %1
-  fbstp %1
-%endmacro
 with_mems x87_mem
 
-%assign i 0
-%rep 8
-  fadd st0, st %+ i
-  fmul st0, st %+ i
-  fcom st %+ i
-  fcomp st %+ i
-  fsub st0, st %+ i
-  fsubr st0, st %+ i
-  fdiv st0, st %+ i
-  fdivr st0, st %+ i
-  fld st %+ i
-  fxch st %+ i
-  fcmovb st0, st %+ i
-  fcmove st0, st %+ i
-  fcmovbe st0, st %+ i
-  fcmovu st0, st %+ i
-  fcmovnb st0, st %+ i
-  fcmovne st0, st %+ i
-  fcmovnbe st0, st %+ i
-  fcmovnu st0, st %+ i
-  fucomi st0, st %+ i
-  fcomi st0, st %+ i
-  fadd st %+ i, st0
-  fmul st %+ i, st0
-  fsub st %+ i, st0
-  fsubr st %+ i, st0
-  fdiv st %+ i, st0
-  fdivr st %+ i, st0
-  ffree st %+ i
-  fst st %+ i
-  fstp st %+ i
-  fucom st %+ i
-  fucomp st %+ i
-  faddp st %+ i, st0
-  fmulp st %+ i, st0
-  fsubp st %+ i, st0
-  fsubrp st %+ i, st0
-  fdivp st %+ i, st0
-  fdivrp st %+ i, st0
-  fucomip st0, st %+ i
-  fcomip st0, st %+ i
-  %assign i i+1
-%endrep
-fnop
-fchs
-fabs
-ftst
-fxam
-fld1
-fldl2t
-fldl2e
-fldpi
-fldlg2
-fldln2
-fldz
-f2xm1
-fyl2x
-fptan
-fpatan
-fxtract
-fprem1
-fdecstp
-fincstp
-fprem
-fyl2xp1
-fsqrt
-fsincos
-frndint
-fscale
-fsin
-fcos
-fucompp
-fcompp
-fnclex
-fninit
-fnstsw ax
-fstsw ax
-fclex
-finit
+x87_without_memory
 fstcw [ebx]
 fstenv [esi]
 fsave [edi]
@@ -585,34 +467,15 @@ fstsw [eax]
   %1 xmm3, [bp+4]
 %endmacro
 
-%define MMX_SSE2_OPS punpcklbw, punpcklwd, punpckldq, packsswb, pcmpgtb, pcmpgtw, pcmpgtd, \
-  packuswb, punpckhbw, punpckhwd, punpckhdq, packssdw, pcmpeqb, pcmpeqw, pcmpeqd, psrlw, psrld, \
-  psrlq, paddq, pmullw, psubusb, psubusw, pminub, pand, paddusb, paddusw, pmaxub, pandn, pavgb, \
-  psraw, psrad, pavgw, pmulhuw, pmulhw, psubsb, psubsw, pminsw, por, paddsb, paddsw, pmaxsw, pxor, \
-  psllw, pslld, psllq, pmuludq, pmaddwd, psadbw, psubb, psubw, psubd, psubq, paddb, paddw, paddd, \
-  pshufb, phaddw, phaddd, phaddsw, pmaddubsw, phsubw, phsubd, phsubsw, psignb, psignw, psignd, \
-  pmulhrsw, pabsb, pabsw, pabsd
 each_mem mmx_and_sse, MMX_SSE2_OPS
 
-%define SSE_OPS movups, movupd, movss, movsd, unpcklps, unpcklpd, unpckhps, unpckhpd, movaps, \
-  movapd, ucomiss, ucomisd, comiss, comisd, sqrtps, sqrtpd, sqrtss, sqrtsd, rsqrtps, rsqrtss, rcpps, \
-  rcpss, andps, andpd, andnps, andnpd, orps, orpd, xorps, xorpd, addps, addpd, addss, addsd, mulps, \
-  mulpd, mulss, mulsd, cvtps2pd, cvtpd2ps, cvtss2sd, cvtsd2ss, cvtdq2ps, cvtps2dq, cvttps2dq, subps, \
-  subpd, subss, subsd, minps, minpd, minss, minsd, divps, divpd, divss, divsd, maxps, maxpd, maxss, \
-  maxsd, punpcklqdq, punpckhqdq, movdqa, movdqu, haddpd, haddps, hsubpd, hsubps, addsubpd, addsubps, \
-  cvttpd2dq, cvtpd2dq, cvtdq2pd, movddup, movsldup, movshdup, pblendvb, blendvps, blendvpd, ptest, \
-  pmovsxbw, pmovsxbd, pmovsxbq, pmovsxwd, pmovsxwq, pmovsxdq, pmuldq, pcmpeqq, packusdw, pmovzxbw, \
-  pmovzxbd, pmovzxbq, pmovzxwd, pmovzxwq, pmovzxdq, pcmpgtq, pminsb, pminsd, pminuw, pminud, pmaxsb, \
-  pmaxsd, pmaxuw, pmaxud, pmulld, phminposuw
 each_mem sse_only, SSE_OPS
 
 %macro sse_imm 1
   %1 xmm1, xmm2, 3
   %1 xmm4, [ebx], 0x1B
 %endmacro
-each_mem sse_imm, pshufd, pshuflw, pshufhw, cmpps, cmppd, cmpss, cmpsd, shufps, shufpd, roundps, \
-  roundpd, roundss, roundsd, blendps, blendpd, pblendw, palignr, insertps, dpps, dppd, mpsadbw, \
-  pclmulqdq, pcmpestrm, pcmpestri, pcmpistrm, pcmpistri
+each_mem sse_imm, SSE_IMM_OPS
 
 pshufw mm1, mm2, 0x1B
 pshufw mm3, [esi], 5

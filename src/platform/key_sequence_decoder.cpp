@@ -260,6 +260,14 @@ std::size_t KeySequenceDecoder::decode_escape(std::string_view in, bool flushing
       push_event(out, key_event(keys::escape, alt | lock_state()));
       return 2;
     }
+    if (byte_at(in, 2) == '[' && !flushing) {
+      // A reply of the terminal (CSI ?) right after the Esc key: the Esc is a key of its own.
+      if (in.size() == 3) return 0;
+      if (byte_at(in, 3) == '?') {
+        push_event(out, key_event(keys::escape, extra | lock_state()));
+        return 1;
+      }
+    }
     if (byte_at(in, 2) == '[' || byte_at(in, 2) == 'O') {
       const std::size_t used = decode_escape(in.substr(1), flushing, alt, out);
       return used == 0 ? 0 : used + 1;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <span>
 
 #include "platform/terminal_modifiers.h"
 #include "platform/terminal_signals.h"
@@ -100,9 +101,11 @@ void TerminalBackend::start() {
   open_writer();
   started_ = true;
   enter_modes();
+  take_type_ahead();
   size();
   renderer_.invalidate();
-  if (has_saved_) detect_keyboard_protocol();
+  protocol_query_ = ProtocolQuery::none;
+  if (has_saved_) ask_keyboard_protocol();
   char shift_state = 6;
   linux_modifier_poll_ = linux_console_ && ioctl(input_fd_, TIOCLINUX, &shift_state) == 0;
   linux_modifiers_ = 0;
@@ -122,6 +125,7 @@ void TerminalBackend::stop() {
   remove_terminal_signals();
   close_writer();
   kitty_pushed_ = other_keys_set_ = false;
+  protocol_query_ = ProtocolQuery::none;
 }
 
 // The terminal opened a second time for writing, without blocking: a terminal that stops
@@ -135,6 +139,23 @@ void TerminalBackend::open_writer() {
 void TerminalBackend::close_writer() {
   if (writer_fd_ >= 0) close(writer_fd_);
   writer_fd_ = -1;
+}
+
+// Keys typed before the terminal was ours (the program starting) went through its line mode,
+// which turned Enter's CR into a line feed: they are taken in now, with that undone.
+void TerminalBackend::take_type_ahead() {
+  int waiting = 0;
+  if (!has_saved_ || ioctl(input_fd_, FIONREAD, &waiting) != 0) return;
+  const bool cr_to_lf = (saved_.c_iflag & (ICRNL | IGNCR | INLCR)) == ICRNL;
+  std::array<char, 4096> buffer;
+  while (waiting > 0) {
+    const ssize_t got = read(input_fd_, buffer.data(), std::min(buffer.size(), static_cast<std::size_t>(waiting)));
+    if (got <= 0) return;
+    const auto bytes = std::span(buffer.data(), static_cast<std::size_t>(got));
+    if (cr_to_lf) std::ranges::replace(bytes, '\n', '\r');
+    decode(std::string_view(bytes.data(), bytes.size()));
+    waiting -= static_cast<int>(got);
+  }
 }
 
 void TerminalBackend::apply_raw_mode() {
@@ -174,31 +195,38 @@ std::string TerminalBackend::exit_sequence() const {
 }
 
 // Asks for the kitty keyboard protocol; the device-attributes query after it is answered
-// by every terminal, so its reply ends the wait. Keys typed meanwhile are kept.
-void TerminalBackend::detect_keyboard_protocol() {
+// by every terminal, so its reply ends the wait. Nothing waits for the answer: the first frame
+// is drawn and keys are read meanwhile, in the legacy encoding the terminal still uses.
+void TerminalBackend::ask_keyboard_protocol() {
   write_out("\x1b[?u\x1b[c");
-  wait_for_reply(reply_limit);
+  protocol_query_ = ProtocolQuery::asked;
+  reply_due_ = Clock::now() + reply_limit;
+}
+
+// Acts on the answer to the keyboard-protocol query once it came, or once it is overdue.
+void TerminalBackend::follow_protocol_reply() {
+  if (protocol_query_ == ProtocolQuery::none) return;
+  if (!decoder_.take_device_attributes() && Clock::now() < reply_due_) return;
+  if (protocol_query_ == ProtocolQuery::confirming) {
+    const std::optional<int> flags = decoder_.take_kitty_flags();
+    bare_modifiers_ = flags && (*flags & 8) != 0;
+    protocol_query_ = ProtocolQuery::none;
+    return;
+  }
   const bool kitty = decoder_.take_kitty_flags().has_value();
   // The restore bytes undo the keyboard mode before the mode is set.
   kitty_pushed_ = kitty;
   other_keys_set_ = !kitty;
   set_emergency_restore(exit_sequence());
   if (kitty) {
+    // The flags are asked again: the terminal says which of them it took.
     decoder_.set_kitty(true);
     write_out("\x1b[>31u\x1b[?u\x1b[c");
-    wait_for_reply(reply_limit);
-    const std::optional<int> flags = decoder_.take_kitty_flags();
-    bare_modifiers_ = flags && (*flags & 8) != 0;
+    protocol_query_ = ProtocolQuery::confirming;
+    reply_due_ = Clock::now() + reply_limit;
   } else {
     write_out("\x1b[>4;2m");
-  }
-}
-
-void TerminalBackend::wait_for_reply(milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!decoder_.take_device_attributes() && !input_ended_ && Clock::now() < deadline) {
-    read_input(milliseconds_until(deadline));
-    handle_timers();
+    protocol_query_ = ProtocolQuery::none;
   }
 }
 
@@ -292,6 +320,7 @@ void TerminalBackend::handle_timers() {
     fallback_modifiers_ = 0;
   }
   if (linux_modifier_poll_) poll_linux_modifiers();
+  follow_protocol_reply();
 }
 
 void TerminalBackend::poll_linux_modifiers() {
@@ -313,6 +342,7 @@ int TerminalBackend::wait_limit_ms() const {
   if (decoder_.in_paste()) tighten(milliseconds_until(last_input_ + paste_give_up));
   if (fallback_modifiers_ != 0) tighten(milliseconds_until(fallback_due_));
   if (linux_modifier_poll_) tighten(linux_poll_ms);
+  if (protocol_query_ != ProtocolQuery::none) tighten(milliseconds_until(reply_due_));
   return limit;
 }
 

@@ -51,12 +51,13 @@ class TerminalBackend final : public ConsoleBackend {
   void close_writer();
   void enter_modes();
   std::string exit_sequence() const;
-  void detect_keyboard_protocol();
-  void wait_for_reply(std::chrono::milliseconds limit);
+  void ask_keyboard_protocol();
+  void follow_protocol_reply();
   void handle_signals();
   void take_waiting_input();
   void resume_after_suspend();
   void apply_raw_mode();
+  void take_type_ahead();
   void repaint_later();
   void write_title();
   // Reads what the terminal sent, waiting at most `timeout_ms` (negative: without limit).
@@ -65,7 +66,7 @@ class TerminalBackend final : public ConsoleBackend {
   void decode(std::string_view bytes);
   void queue_decoded();
   // Acts on the delays that have run out: the Esc delay, a stuck paste, the modifier
-  // release, the Linux console's shift-state poll.
+  // release, the Linux console's shift-state poll; and on the keyboard-protocol reply.
   void handle_timers();
   void poll_linux_modifiers();
   int wait_limit_ms() const;
@@ -102,6 +103,11 @@ class TerminalBackend final : public ConsoleBackend {
   bool linux_modifier_poll_ = false;
   std::uint32_t linux_modifiers_ = 0;
   bool input_ended_ = false;
+  // The keyboard-protocol query under way: asked, or the kitty protocol pushed and its flags
+  // asked again; its reply is due by `reply_due_`.
+  enum class ProtocolQuery { none, asked, confirming };
+  ProtocolQuery protocol_query_ = ProtocolQuery::none;
+  Clock::time_point reply_due_;
   bool resized_ = false;
   ConsoleSize visible_{80, 25};
 

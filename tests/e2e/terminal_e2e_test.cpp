@@ -174,6 +174,25 @@ TEST_F(TerminalEndToEnd, NamesAreShownAsTheirText) {
   pane.keys("Escape");
 }
 
+// Keys typed before the viewer has taken the terminal (the shell still starting it, the
+// terminal in its line mode, which turns Enter into a line feed) and at the instant it starts
+// all act, in order: Enter to the Hex view, then a go-to.
+TEST_F(TerminalEndToEnd, KeysTypedAtLaunchAllAct) {
+  const fs::path go = ViewerPane::files() / "launch-now";
+  fs::remove(go);
+  const TmuxPane pane("cd " + quoted(ViewerPane::files().string()) + " && while [ ! -e " + go.filename().string() +
+                      " ]; do sleep 0.05; done; " + quoted(binary("vorn")) + " " + ViewerPane::file_name +
+                      "; sleep 60");
+  pane.keys("Enter");
+  std::ofstream{go};
+  pane.keys("F5");
+  pane.keys("10");
+  pane.keys("Enter");
+  EXPECT_TRUE(pane.wait_for_text("00000010\u2502")) << pane.screen();
+  pane.keys("Escape");
+  fs::remove(go);
+}
+
 // The escape sequences that set the colours of `text` in the pane, or an empty text.
 std::string colours_before(const TmuxPane& pane, const std::string& text) {
   for (const std::string& line : pane.coloured_lines()) {

@@ -228,6 +228,23 @@ TEST(KeySequenceDecoder, RepliesAreSwallowed) {
   EXPECT_FALSE(decoder.take_device_attributes());
 }
 
+// The terminal answers a query whenever it comes to it, also right after the Esc key: the Esc
+// stays a key of its own, whole or split across reads, and the reply is still taken.
+TEST(KeySequenceDecoder, EscRightBeforeAReplyIsTheEscKey) {
+  for (const std::string reply : {"\x1b[?62;22c", "\x1b[?0u"}) {
+    const std::string bytes = "\x1b" + reply + "q";
+    for (std::size_t cut = 1; cut <= bytes.size(); ++cut) {
+      KeySequenceDecoder decoder;
+      std::vector<KeyEvent> events;
+      decoder.feed(std::string_view(bytes).substr(0, cut), events);
+      decoder.feed(std::string_view(bytes).substr(cut), events);
+      EXPECT_EQ(events, (std::vector<KeyEvent>{down(0x1B, 0x01, 0x1B, num), down('Q', 0x10, 'q', num)}))
+          << "cut at " << cut << ": " << describe(events);
+      EXPECT_TRUE(decoder.take_device_attributes() || decoder.take_kitty_flags().has_value()) << cut;
+    }
+  }
+}
+
 TEST(KeySequenceDecoder, BrokenSequencesAreDropped) {
   check({
       {"unknown final", "\x1b[99x", {}},

@@ -123,6 +123,12 @@ class FakeTerminal {
 
 constexpr std::uint32_t num = control_key::num_lock;
 
+int occurrences(const std::string& text, std::string_view what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 TEST(TerminalBackend, TakesTheTerminalAndGivesItBack) {
   FakeTerminal terminal(Replies::device_attributes);
   termios before{};
@@ -135,10 +141,19 @@ TEST(TerminalBackend, TakesTheTerminalAndGivesItBack) {
     termios raw{};
     tcgetattr(terminal.fd(), &raw);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    // The first frame goes out at once; the keyboard mode follows once the terminal has
+    // answered the query, which the backend reads with the keys.
+    const ScreenCell first_frame[2] = {{U'F', 0x1B}, {U'1', 0x1B}};
+    backend.present(first_frame, {2, 1});
+    ASSERT_TRUE(terminal.wait_for_output([&](const std::string& out) {
+      backend.event_waiting();
+      return out.find("\x1b[>4;2m") != std::string::npos;
+    }));
     const std::string entered = terminal.output();
-    for (const char* expected : {"\x1b[?1049h", "\x1b[?2004h", "\x1b=", "\x1b[?u\x1b[c", "\x1b[>4;2m"}) {
+    for (const char* expected : {"\x1b[?1049h", "\x1b[?2004h", "\x1b=", "\x1b[?u\x1b[c", "F1"}) {
       EXPECT_NE(entered.find(expected), std::string::npos) << expected;
     }
+    EXPECT_LT(entered.find("F1"), entered.find("\x1b[>4;2m"));
     backend.set_title("a\x1b" "b\x07\x80");
     // Controls and invalid bytes of a name show as U+FFFD; none reaches the terminal.
     EXPECT_NE(terminal.output().find("\x1b]2;a\xef\xbf\xbd" "b\xef\xbf\xbd\xef\xbf\xbd\x07"), std::string::npos);
@@ -168,13 +183,42 @@ TEST(TerminalBackend, KittyProtocolIsPushedAndPopped) {
   FakeTerminal terminal(Replies::kitty);
   TerminalBackend backend(terminal.fd(), terminal.fd());
   backend.start();
-  EXPECT_NE(terminal.output().find("\x1b[>31u"), std::string::npos);
+  // Pushed once the reply is read, and asked again to learn the flags taken.
+  ASSERT_TRUE(terminal.wait_for_output([&](const std::string& out) {
+    backend.event_waiting();
+    return occurrences(out, "\x1b[c") == 2;
+  }));
+  EXPECT_NE(terminal.output().find("\x1b[>31u\x1b[?u\x1b[c"), std::string::npos);
   terminal.type("\x1b[57442;5u\x1b[57442;1:3u");
   EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x11, 0x1D, 0, control_key::left_ctrl}));
   EXPECT_EQ(backend.read_event(), (KeyEvent{false, 0x11, 0x1D, 0, 0}));
   backend.stop();
   const std::string all = terminal.output();
   EXPECT_LT(all.rfind("\x1b[<u"), all.rfind("\x1b[?1049l"));
+}
+
+// A terminal that answers late: nothing waits for it, keys typed before the answer come in the
+// legacy encoding and those after it in the kitty protocol's, and none is lost.
+TEST(TerminalBackend, KeyboardProtocolAnswerComesWhileKeysAreRead) {
+  FakeTerminal terminal(Replies::none);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  const ScreenCell frame[1] = {{U'F', 0x1B}};
+  backend.present(frame, {1, 1});
+  terminal.type("a\x1b[?1u");
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 'A', 0x1E, 'a', num}));
+  terminal.type("b\x1b[?62;22c");
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 'B', 0x30, 'b', num}));
+  ASSERT_TRUE(terminal.wait_for_output([&](const std::string& out) {
+    backend.event_waiting();
+    return out.find("\x1b[>31u") != std::string::npos;
+  }));
+  terminal.type("\x1b[?31u\x1b[?62;22c\x1b[57442;5u\x1b[57442;1:3u");
+  EXPECT_EQ(backend.read_event(), (KeyEvent{true, 0x11, 0x1D, 0, control_key::left_ctrl}));
+  EXPECT_EQ(backend.read_event(), (KeyEvent{false, 0x11, 0x1D, 0, 0}));
+  const std::string all = terminal.output();
+  EXPECT_LT(all.find("\x1b[?2026h"), all.find("\x1b[>31u"));
+  EXPECT_EQ(all.find("\x1b[>4;2m"), std::string::npos);
 }
 
 TEST(TerminalBackend, KeysAndTheEscDelay) {
@@ -318,12 +362,6 @@ TEST(TerminalBackend, BlockedOutputDoesNotHang) {
     return last_clear != std::string::npos && out.find("\x1b[?2026l", last_clear) != std::string::npos;
   }));
   EXPECT_NE(terminal.output().find("\x1b[2J"), terminal.output().rfind("\x1b[2J"));
-}
-
-int occurrences(const std::string& text, std::string_view what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // A terminal that stops reading (a stalled link, flow control) and reads again later gets

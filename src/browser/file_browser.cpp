@@ -390,12 +390,10 @@ int run_listing(std::string* pick) {
   int result = keep_listing;
   bool searching = false;
   while (result == keep_listing) {
-    // A move ends the quick search: the frame is drawn anew so its line gives way to the filter.
-    if (searching && quick_search_text.length == 0) {
+    if (quick_search_ended(searching)) {
       close_window();
       draw_frame();
     }
-    searching = quick_search_text.length > 0;
     draw_list_rows(list, searching, &listing, row_of);
     draw_names(listing);
     result = browser_key(listing, read_list_key(&listing.bar, list));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "disasm/instruction_text.h"
 
@@ -19,6 +20,12 @@ struct DecodeImageHooks {
   bool (*offset_of_address)(std::uint64_t address, std::uint64_t& offset) = nullptr;
   // The operand annotator of 32-bit code in an image; used only while the width is 32.
   int (*annotate_operand)(const Instruction& instruction, const Operand& operand, InstructionText& out) = nullptr;
+  // The name of an image address that an immediate or displacement of `size` bytes holds, so
+  // the operand reads as the name; nullptr for none.
+  const char* (*name_of_value)(std::uint64_t value, int size) = nullptr;
+  // "&" and the name of the address held by the doubleword at an image address, for a memory
+  // operand of `size` bytes; empty for none.
+  std::string (*pointer_name)(std::uint64_t address, int size) = nullptr;
 };
 
 extern DecodeImageHooks decode_image_hooks;

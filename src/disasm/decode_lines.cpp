@@ -73,6 +73,16 @@ void format_target(std::uint64_t value, bool address_display, TextLine& out) {
   out.append(std::string_view(marker.text.data(), marker.length));
 }
 
+// A number that is a named image address reads as the name.
+void format_number(std::uint64_t value, int size, TextLine& out) {
+  const char* name = decode_image_hooks.name_of_value != nullptr ? decode_image_hooks.name_of_value(value, size) : nullptr;
+  if (name != nullptr) {
+    out.append(name);
+  } else {
+    write_plain_number(value, size, out);
+  }
+}
+
 // While instruction starts are only being looked for, immediates get no characters.
 char screen_character(std::uint8_t byte) { return static_cast<char>(display_char(byte)); }
 
@@ -159,7 +169,7 @@ int decode_at(std::uint64_t offset, DecodeLine* line, bool with_bytes) {
   const std::uint32_t held = fetch_bytes(offset, bytes);
   const std::uint32_t options = decoder_option_bits();
   const int bits = current_file().decode_bits == 32 || current_file().decode_bits == 64 ? current_file().decode_bits : 16;
-  TextHooks hooks{bits == 32 ? decode_image_hooks.annotate_operand : nullptr, write_plain_number, format_target,
+  TextHooks hooks{bits == 32 ? decode_image_hooks.annotate_operand : nullptr, format_number, format_target,
                   immediate_written};
   Instruction instruction;
   const int length = decode_instruction(bytes, bits, instruction_address(offset, options), options,

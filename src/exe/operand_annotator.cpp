@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "disasm/decode_image_hooks.h"
 #include "disasm/decode_lines.h"
 #include "exe/executable_state.h"
 #include "file/file_context.h"
@@ -118,6 +119,16 @@ void annotate_pointer(std::uint64_t value, InstructionText& out) {
   if (!text.empty() || offset < file_context.file_size) add_label(hex_kind, offset, out.operand_suffix);
 }
 
+// A memory operand whose doubleword holds a named address: " ;&name" follows the instruction,
+// unless a text it points at was already noted.
+void annotate_pointer_name(std::uint64_t address, int size, InstructionText& out) {
+  if (decode_image_hooks.pointer_name == nullptr || !out.annotations.empty()) return;
+  const std::string name = decode_image_hooks.pointer_name(address, size);
+  if (name.empty()) return;
+  out.annotations.append(" ;");
+  out.annotations.append(name);
+}
+
 bool is_plain_address(const Operand& o) {
   return (o.memory_flags & (memory_flag::base | memory_flag::index)) == 0 &&
          (o.memory_flags & memory_flag::displacement) != 0 && o.displacement_size == annotated_size;
@@ -135,13 +146,17 @@ int annotate_image_operand(const Instruction& in, const Operand& o, InstructionT
       } else {
         annotate_pointer(static_cast<std::uint32_t>(o.displacement), out);
       }
+      annotate_pointer_name(static_cast<std::uint32_t>(o.displacement), o.size, out);
       return 0;
     case OperandClass::relative: return o.size == annotated_size ? name_target(in, o, out) : 0;
     case OperandClass::immediate:
       if (o.size == annotated_size) annotate_pointer(o.value & 0xFFFFFFFF, out);
       return 0;
     case OperandClass::direct_offset:
-      if (o.address_size == annotated_size) annotate_pointer(o.value & 0xFFFFFFFF, out);
+      if (o.address_size == annotated_size) {
+        annotate_pointer(o.value & 0xFFFFFFFF, out);
+        annotate_pointer_name(o.value & 0xFFFFFFFF, o.size, out);
+      }
       return 0;
     default: return 0;
   }

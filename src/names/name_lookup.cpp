@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "disasm/decode_image_hooks.h"
 #include "exe/executable_state.h"
+#include "exe/pe_image.h"
 #include "names/name_store.h"
 #include "view_services/annotation_hooks.h"
 
@@ -24,6 +26,15 @@ const char* text_of(const NameEntry* entry) { return entry != nullptr ? entry->t
 
 const char* name_hook(std::uint64_t offset) { return name_at_offset(offset, NameKind::name); }
 const char* comment_hook(std::uint64_t offset) { return name_at_offset(offset, NameKind::comment); }
+
+// Numbers of code in a PE image that are addresses in it read as their names.
+const char* value_name_hook(std::uint64_t value, int size) {
+  if (size != 4 || executable.effective_kind != FormatKind::pe || !executable.image.pe) return nullptr;
+  if (value < executable.image.pe->header().image_base) return nullptr;
+  return name_at_address(value, NameKind::name);
+}
+
+std::string pointer_name_hook(std::uint64_t address, int size) { return pointer_name(address, true, size); }
 
 }  // namespace
 
@@ -91,6 +102,8 @@ NamePlace place_of_offset(std::uint64_t offset) {
 void install_names() {
   if (annotation_hooks.name_at == nullptr) annotation_hooks.name_at = name_hook;
   if (annotation_hooks.comment_at == nullptr) annotation_hooks.comment_at = comment_hook;
+  if (decode_image_hooks.name_of_value == nullptr) decode_image_hooks.name_of_value = value_name_hook;
+  if (decode_image_hooks.pointer_name == nullptr) decode_image_hooks.pointer_name = pointer_name_hook;
 }
 
 }  // namespace vorn

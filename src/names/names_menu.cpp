@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ bool counts_agree() {
   return true;
 }
 
-void build_rows(Listing& listing) {
+void fill_rows(Listing& listing) {
   listing.rows.clear();
   listing.widest = 0;
   for (const NameEntry* entry : names.snapshot(source_index())) {
@@ -98,6 +99,18 @@ void build_rows(Listing& listing) {
     listing.widest = std::max(listing.widest, static_cast<int>(entry->text.size()));
   }
   listing.list.count = static_cast<int>(listing.rows.size());
+}
+
+// Fills the rows from the source's snapshot; false, having said so, when memory runs out.
+bool build_rows(Listing& listing) {
+  try {
+    fill_rows(listing);
+  } catch (const std::bad_alloc&) {
+    show_message("%s %s", "Names:", "not enough memory");
+    show_message("Names error");
+    return false;
+  }
+  return true;
 }
 
 // The file offset of an entry; all ones when a local address maps to none.
@@ -304,15 +317,23 @@ std::uint64_t names_menu(std::uint64_t cursor_offset) {
     list.row_width = width;
     list_set_colours(list, palette_colour(palette_index::list_frame), palette_colour(palette_index::list_selected),
                      palette_colour(palette_index::list_item));
-    build_rows(listing);
+    if (!build_rows(listing)) return no_jump;
     select_row(listing, row_at(listing, select_offset));
     clear_quick_search();
     Keybar bar = menu_bar();
-    open_window(list.rows, width, {mode_captions[static_cast<std::size_t>(menu.mode)], 'C'}, {menu.filter, 'C'}, {},
-                'L', list.frame_colour, 0);
+    const auto draw_frame = [&] {
+      open_window(list.rows, width, {mode_captions[static_cast<std::size_t>(menu.mode)], 'C'}, {menu.filter, 'C'}, {},
+                  'L', list.frame_colour, 0);
+    };
+    draw_frame();
     KeyResult result;
+    bool searching = false;
     while (result.after == After::keep) {
-      draw_list_rows(list, quick_search_text.length > 0, &listing, row_of);
+      if (quick_search_ended(searching)) {
+        close_window();
+        draw_frame();
+      }
+      draw_list_rows(list, searching, &listing, row_of);
       result = menu_key(read_list_key(&bar, list), listing, cursor_offset);
     }
     close_window();

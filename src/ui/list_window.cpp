@@ -96,6 +96,12 @@ void draw_quick_search_line(const ListRecord& list) {
 
 void clear_quick_search() { quick_search_text = {}; }
 
+bool quick_search_ended(bool& shown) {
+  const bool ended = shown && quick_search_text.length == 0;
+  shown = quick_search_text.length > 0;
+  return ended;
+}
+
 void list_initialise(ListRecord& list, std::string_view title, int width) {
   list = {};
   list.title = title;

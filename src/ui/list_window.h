@@ -53,6 +53,10 @@ struct QuickSearchText {
 };
 extern QuickSearchText quick_search_text;
 void clear_quick_search();
+// For owners that draw their own frame: true once when the quick search shown last time has
+// ended (a move cleared it), so the frame is drawn anew and its line gives way to the footer.
+// `shown` carries whether the line is shown from one call to the next.
+bool quick_search_ended(bool& shown);
 
 // Zeroes the record, sets the title and the width (the message width for 0 or more).
 void list_initialise(ListRecord& list, std::string_view title, int width);

@@ -29,13 +29,19 @@ std::vector<std::uint8_t> plain_code() {
 }
 
 // The typical image with code at its entry point (.401000, offset 0x400): a call to .40100A,
-// a push of the address .401010, and the doubleword .40100A at offset 0x480.
+// a push of the address .401010, and the doubleword .40100A at offset 0x480 (.401080), which
+// the code at .401020 reads in three ways.
 std::vector<std::uint8_t> image_with_code() {
   std::vector<std::uint8_t> bytes = testing::build_pe(testing::typical_pe());
   const std::vector<std::uint8_t> code = {0xE8, 0x05, 0x00, 0x00, 0x00,  // call 40100A
                                           0x68, 0x10, 0x10, 0x40, 0x00,  // push 401010
                                           0xC3};
   std::copy(code.begin(), code.end(), bytes.begin() + 0x400);
+  const std::vector<std::uint8_t> readers = {0xFF, 0x15, 0x80, 0x10, 0x40, 0x00,        // call d,[401080]
+                                             0xA1, 0x80, 0x10, 0x40, 0x00,              // mov eax,[401080]
+                                             0x8B, 0x04, 0x85, 0x80, 0x10, 0x40, 0x00,  // mov eax,[eax*4+401080]
+                                             0xC3};
+  std::copy(readers.begin(), readers.end(), bytes.begin() + 0x420);
   const std::vector<std::uint8_t> pointer = {0x0A, 0x10, 0x40, 0x00};
   std::copy(pointer.begin(), pointer.end(), bytes.begin() + 0x480);
   return bytes;
@@ -43,7 +49,7 @@ std::vector<std::uint8_t> image_with_code() {
 
 struct ScreenCase {
   const char* what;
-  const char* keys;
+  std::string keys;
   std::vector<const char*> shown;
   std::vector<const char*> absent;
 };
@@ -97,6 +103,26 @@ TEST(NameCommands, LocalNamesInAnImage) {
        {"call        Pointed"}, {}},
       {"Alt-F12 title", "Enter F5 \"480\" Enter Alt-F12", {" Name at offset .0040100A "}, {}},
   });
+}
+
+// Numbers that are named addresses read as the names; a doubleword that holds a named address
+// is noted as "&" and the name after the instruction that reads it.
+TEST(NameCommands, NamesAsOperandsInAnImage) {
+  const testing::TempDir dir;
+  const std::string path = dir.write("program.exe", image_with_code());
+  const std::string show_readers = " F5 \".401020\" Enter /";
+  expect_screens(path, {
+      {"without names the numbers stay", "Enter Enter" + show_readers,
+       {"call        d,[000401080] --\u21911", "mov         eax,[000401080] --\u21932"}, {";&"}},
+      {"a named pointer target", "Enter Enter F5 \".40100A\" Enter Shift-F12 \"Target\" Enter" + show_readers,
+       {"call        d,[000401080] --\u21911 ;&Target", "mov         eax,[000401080] --\u21932 ;&Target"}, {}},
+      {"a named slot", "Enter Enter F5 \".401080\" Enter Shift-F12 \"Slot\" Enter" + show_readers,
+       {"call        d,[Slot]", "mov         eax,[Slot]", "[eax]*4[Slot]"}, {";&"}},
+      {"a named immediate", "Enter Enter F5 \".401010\" Enter Shift-F12 \"Data\" Enter F5 \".401000\" Enter /",
+       {"push        Data"}, {}},
+      {"Alt-F11 hides them", "Enter Enter F5 \".40100A\" Enter Shift-F12 \"Target\" Enter" + show_readers + " Alt-F11",
+       {"call        d,[000401080]"}, {";&Target"}},
+  }, {100, 25});
 }
 
 TEST(NameCommands, AltFTwelveNeedsAnImage) {

@@ -102,6 +102,18 @@ TEST_F(NamesMenuTest, QuickSearchTypesCompletesAndRepeats) {
   }
 }
 
+// The quick-search line covers the filter in the bottom frame while typing; a move ends the
+// search and the filter shows again.
+TEST_F(NamesMenuTest, AMoveGivesTheFrameBackToTheFilter) {
+  const std::string with_filter = std::string(five_entries) + "F12 F9 \"ab*\" Enter ";
+  const HeadlessRun typing = run(with_filter + "\"a\"");
+  EXPECT_TRUE(shows(typing, "a\u2591\u2591\u2591"));
+  EXPECT_FALSE(shows(typing, "ab*"));
+  const HeadlessRun moved = run(with_filter + "\"a\" Down");
+  EXPECT_FALSE(shows(moved, "a\u2591\u2591\u2591"));
+  EXPECT_TRUE(shows(moved, "ab*"));
+}
+
 TEST_F(NamesMenuTest, AnEmptyStoreRefusesTheKeysThatNeedEntries) {
   for (const char* keys : {"Enter F12 Enter", "Enter F12 F6", "Enter F12 F8", "Enter F12 F3", "Enter F12 \"a\""}) {
     EXPECT_EQ(run(keys).beeps, 1) << keys;

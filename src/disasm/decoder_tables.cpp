@@ -90,6 +90,7 @@ constexpr Op Eb = op(Method::modrm, sc::byte);
 constexpr Op Ew = op(Method::modrm, sc::word);
 constexpr Op Ed = op(Method::modrm, sc::dword);
 constexpr Op Ev = op(Method::modrm, sc::operand);
+constexpr Op Ez = op(Method::modrm, sc::word_or_dword);
 constexpr Op Ey = op(Method::modrm, sc::dword_or_qword);
 constexpr Op Gb = op(Method::general_reg, sc::byte);
 constexpr Op Gw = op(Method::general_reg, sc::word);
@@ -308,8 +309,8 @@ constexpr auto map_0f_rows = exactly<256>(
     I(M::push, Sop, d64), I(M::pop, Sop, d64), I(M::rsm), I(M::bts, Ev, Gv, lk),
     I(M::shrd, Ev, Gv, Ib), I(M::shrd, Ev, Gv, CL), prefixed(), I(M::imul, Gv, Ev),
     // B0-B7
-    I(M::cmpxchg, Eb, Gb, lk), I(M::cmpxchg, Ev, Gv, lk), I(M::lss, Gz, Mp), I(M::btr, Ev, Gv, lk),
-    I(M::lfs, Gz, Mp), I(M::lgs, Gz, Mp), I(M::movzx, Gv, Eb, sz), I(M::movzx, Gv, Ew, sz | keep2),
+    I(M::cmpxchg, Eb, Gb, lk), I(M::cmpxchg, Ev, Gv, lk), I(M::lss, Gv, Mp), I(M::btr, Ev, Gv, lk),
+    I(M::lfs, Gv, Mp), I(M::lgs, Gv, Mp), I(M::movzx, Gv, Eb, sz), I(M::movzx, Gv, Ew, sz | keep2),
     // B8-BF
     prefixed(), ud, group(g_0fba), I(M::btc, Ev, Gv, lk),
     I(M::bsf, Gv, Ev), prefixed(), I(M::movsx, Gv, Eb, sz), I(M::movsx, Gv, Ew, sz | keep2),
@@ -526,7 +527,7 @@ constexpr std::array prefix_0f_quads = {
     quad(0x2E, I(M::ucomiss, Vx, Wx), I(M::ucomisd, Vx, Wx), ud, ud),
     quad(0x2F, I(M::comiss, Vx, Wx), I(M::comisd, Vx, Wx), ud, ud),
     quad(0x37, I(M::getsec), ud, ud, ud),
-    quad(0x50, I(M::movmskps, Gd, Ux), I(M::movmskpd, Gd, Ux), ud, ud),
+    quad(0x50, I(M::movmskps, Gy, Ux), I(M::movmskpd, Gy, Ux), ud, ud),
     sse_family(0x51, M::sqrtps, M::sqrtpd, M::sqrtsd, M::sqrtss),
     quad(0x52, I(M::rsqrtps, Vx, Wx), ud, ud, I(M::rsqrtss, Vx, Wx)),
     quad(0x53, I(M::rcpps, Vx, Wx), ud, ud, I(M::rcpss, Vx, Wx)),
@@ -620,7 +621,7 @@ constexpr std::array table_0f38_quads = {
     only66(0x3D, I(M::pmaxsd, Vx, Wx)), only66(0x3E, I(M::pmaxuw, Vx, Wx)),
     only66(0x3F, I(M::pmaxud, Vx, Wx)), only66(0x40, I(M::pmulld, Vx, Wx)),
     only66(0x41, I(M::phminposuw, Vx, Wx)),
-    only66(0x80, I(M::invept, Gd, Mx)), only66(0x81, I(M::invvpid, Gd, Mx)),
+    only66(0x80, I(M::invept, Gy, Mx, f64)), only66(0x81, I(M::invvpid, Gy, Mx, f64)),
     quad(0xF0, I(M::movbe, Gv, Mv), I(M::movbe, Gv, Mv), I(M::crc32, Gy, Eb, sz), ud),
     quad(0xF1, I(M::movbe, Mv, Gv), I(M::movbe, Mv, Gv), I(M::crc32, Gy, Ev, sz), ud),
 };
@@ -717,7 +718,7 @@ constexpr auto variant_rows = exactly<102>(
     // by address size 16, 32, 64
     I(M::jcxz, Jb, no64), I(M::jecxz, Jb), I(M::jrcxz, Jb, only64),
     // by mode
-    I(M::arpl, Ew, Gw, no64), I(M::movsxd, Gv, Ed, only64),
+    I(M::arpl, Ew, Gw, no64), I(M::movsxd, Gv, Ez, only64),
     // nop, or pause with 0xF3
     I(M::nop), I(M::pause),
     // xlatb, or xlat with the address-size prefix

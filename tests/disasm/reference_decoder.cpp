@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "disasm/decoder_tables.h"
 #include "disasm/instruction_text.h"
@@ -94,6 +96,73 @@ bool is_mpx_opcode(const Instruction& in) {
   return (in.map & 0xF0) == map_selector::map_0f && (in.opcode == 0x1A || in.opcode == 0x1B);
 }
 
+// The text of a register as this program writes it, when it is of a kind both name alike:
+// general, MMX and XMM registers.
+std::string shared_register_name(ZydisRegister reg) {
+  switch (ZydisRegisterGetClass(reg)) {
+    case ZYDIS_REGCLASS_GPR8: case ZYDIS_REGCLASS_GPR16: case ZYDIS_REGCLASS_GPR32: case ZYDIS_REGCLASS_GPR64:
+    case ZYDIS_REGCLASS_MMX: case ZYDIS_REGCLASS_XMM: case ZYDIS_REGCLASS_IP:
+      return ZydisRegisterGetString(reg);
+    default:
+      return {};
+  }
+}
+
+// True when the text holds the name as a whole word of an operand.
+bool contains_word(std::string_view text, std::string_view name) {
+  constexpr std::string_view boundaries = " ,[]*:";
+  for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    const bool starts = at == 0 || boundaries.find(text[at - 1]) != std::string_view::npos || name.front() == '[';
+    const bool ends = end == text.size() || boundaries.find(text[end]) != std::string_view::npos || name.back() == ']';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// 64-bit code: the first register that the reference names in an explicit operand (as the
+// register, or as the base or index of a memory operand) and the text does not; empty when all
+// are there. This is what REX prefixes decide.
+// A SIB byte with base 5 and mod 0 has no base, whatever REX.B says; the reference still names
+// r13 there.
+bool has_sib_without_base(const Instruction& in) {
+  return (in.prefixes & prefix_flag::has_sib) != 0 && in.mod == 0 && in.sib_base == 5;
+}
+
+// Register forms that the two write differently by choice: the hint no-operations (the
+// reference also names the reg field), the word operand of lar, lsl, sldt and str in its register
+// form (the reference widens it to the operand size), and bswap with 0x66 (undefined).
+bool has_register_choice(ZydisMnemonic mnemonic) {
+  switch (mnemonic) {
+    case ZYDIS_MNEMONIC_NOP: case ZYDIS_MNEMONIC_LAR: case ZYDIS_MNEMONIC_LSL: case ZYDIS_MNEMONIC_SLDT:
+    case ZYDIS_MNEMONIC_STR: case ZYDIS_MNEMONIC_BSWAP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string register_missing_from(const Instruction& ours, std::string_view text, const ZydisDecodedOperand* operands,
+                                  int count) {
+  for (int i = 0; i < count; ++i) {
+    const ZydisDecodedOperand& o = operands[i];
+    if (o.visibility != ZYDIS_OPERAND_VISIBILITY_EXPLICIT) continue;
+    std::vector<std::string> wanted;
+    if (o.type == ZYDIS_OPERAND_TYPE_REGISTER) {
+      wanted.push_back(shared_register_name(o.reg.value));
+    } else if (o.type == ZYDIS_OPERAND_TYPE_MEMORY) {
+      const ZydisRegister base = has_sib_without_base(ours) ? ZYDIS_REGISTER_NONE : o.mem.base;
+      for (ZydisRegister reg : {base, o.mem.index}) {
+        const std::string name = shared_register_name(reg);
+        if (!name.empty()) wanted.push_back("[" + name + "]");
+      }
+    }
+    for (const std::string& name : wanted)
+      if (!name.empty() && !contains_word(text, name)) return name;
+  }
+  return {};
+}
+
 }  // namespace
 
 Comparison compare_with_reference(std::span<const std::uint8_t, instruction_buffer_size> bytes, int mode_bits) {
@@ -106,8 +175,9 @@ Comparison compare_with_reference(std::span<const std::uint8_t, instruction_buff
 
   const ZydisDecoder& decoder = reference().for_mode(mode_bits);
   ZydisDecodedInstruction theirs;
+  std::array<ZydisDecodedOperand, ZYDIS_MAX_OPERAND_COUNT> operands{};
   const bool their_valid =
-      ZYAN_SUCCESS(ZydisDecoderDecodeInstruction(&decoder, nullptr, bytes.data(), bytes.size(), &theirs));
+      ZYAN_SUCCESS(ZydisDecoderDecodeFull(&decoder, bytes.data(), bytes.size(), &theirs, operands.data()));
   if (their_valid) result.reference_length = theirs.length;
 
   const char* their_name = their_valid ? ZydisMnemonicGetString(theirs.mnemonic) : "invalid";
@@ -132,6 +202,11 @@ Comparison compare_with_reference(std::span<const std::uint8_t, instruction_buff
   result.compared = true;
   const bool our_valid = ours.error == decode_error::none && descriptor::mnemonic(ours.descriptor) != 0;
   result.agrees = our_valid == their_valid && (!our_valid || result.our_length == result.reference_length);
+  if (result.agrees && our_valid && mode_bits == 64 && !has_register_choice(theirs.mnemonic)) {
+    const std::string missing = register_missing_from(ours, text.text.view(), operands.data(), theirs.operand_count);
+    result.agrees = missing.empty();
+    if (!missing.empty()) result.description += ": the text lacks " + missing;
+  }
   return result;
 }
 

@@ -1,5 +1,6 @@
 // An independent decoder (Zydis) to check this program's decoder against: per instruction the
-// same validity, and the same length for a valid one, within the families this decoder knows.
+// same validity, and the same length for a valid one, within the families this decoder knows;
+// in 64-bit code also the same general, MMX and XMM registers.
 #pragma once
 
 #include <cstdint>

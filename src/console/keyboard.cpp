@@ -268,13 +268,12 @@ void discard_rest_of_paste() {
   if (key_was_pasted()) console_backend().discard_paste();
 }
 
+// Only an Esc typed is taken: the other keys typed meanwhile stay waiting, in their order, for
+// when the operation is over. A pasted ESC is text, no key.
 bool escape_pressed() {
-  ConsoleBackend& backend = console_backend();
-  while (backend.event_waiting()) {
-    const KeyEvent event = backend.read_event();
-    if (event.key_down && event.character == key::esc) return true;
-  }
-  return false;
+  return console_backend().take_waiting([](const KeyEvent& event) {
+    return event.key_down && event.character == key::esc && (event.control_state & control_key::pasted) == 0;
+  });
 }
 
 void replay_navigation() {

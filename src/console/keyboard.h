@@ -56,7 +56,7 @@ bool key_was_pasted();
 // Drops the rest of the paste the last key came from (a field that holds no more).
 void discard_rest_of_paste();
 
-// Reads every waiting keystroke without translating it; true as soon as one is Esc.
+// True when an Esc is among the keystrokes waiting, which it takes out; the others stay waiting.
 bool escape_pressed();
 
 // Moves the recorded Shift navigation keys onto the pending keys, in the order typed.

@@ -97,6 +97,9 @@ class ConsoleBackend {
   virtual std::optional<KeyEvent> peek_event() = 0;
   // Drops the rest of the paste being read: its characters waiting and those still to come.
   virtual void discard_paste() = 0;
+  // Takes out the first waiting event that `matches`, without waiting and leaving the other
+  // events waiting in their order; false when none matches.
+  virtual bool take_waiting(bool (*matches)(const KeyEvent&)) = 0;
   // True once after the console changed its size.
   virtual bool take_resize() = 0;
 };

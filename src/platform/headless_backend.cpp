@@ -1,5 +1,6 @@
 #include "platform/headless_backend.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp866_unicode.h"
@@ -108,6 +109,17 @@ void HeadlessBackend::discard_paste() {
     if (event == nullptr || (event->control_state & control_key::pasted) == 0) return;
     queue_.pop_front();
   }
+}
+
+bool HeadlessBackend::take_waiting(bool (*matches)(const KeyEvent&)) {
+  if (!type_ahead_) return false;
+  const auto found = std::ranges::find_if(queue_, [matches](const Input& input) {
+    const auto* event = std::get_if<KeyEvent>(&input);
+    return event != nullptr && matches(*event);
+  });
+  if (found == queue_.end()) return false;
+  queue_.erase(found);
+  return true;
 }
 
 bool HeadlessBackend::take_resize() {

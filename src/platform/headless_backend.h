@@ -66,6 +66,7 @@ class HeadlessBackend : public ConsoleBackend {
   std::optional<KeyEvent> peek_event() override;
   void discard_paste() override;
   bool take_resize() override;
+  bool take_waiting(bool (*matches)(const KeyEvent&)) override;
 
  private:
   using Input = std::variant<KeyEvent, ConsoleSize>;

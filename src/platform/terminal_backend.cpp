@@ -398,6 +398,20 @@ void TerminalBackend::discard_paste() {
   decoder_.skip_paste();
 }
 
+bool TerminalBackend::take_waiting(bool (*matches)(const KeyEvent&)) {
+  handle_signals();
+  if (!input_ended_) {
+    // Unlike a look at the next event, this one reads on past the events already waiting.
+    read_input(0);
+    if (decoder_.holding()) read_input(milliseconds_until(held_since_ + esc_delay));
+    handle_timers();
+  }
+  const auto found = std::ranges::find_if(events_, matches);
+  if (found == events_.end()) return false;
+  events_.erase(found);
+  return true;
+}
+
 bool TerminalBackend::take_resize() {
   handle_signals();
   const bool resized = resized_;

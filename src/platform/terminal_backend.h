@@ -40,6 +40,7 @@ class TerminalBackend final : public ConsoleBackend {
   std::optional<KeyEvent> peek_event() override;
   void discard_paste() override;
   bool take_resize() override;
+  bool take_waiting(bool (*matches)(const KeyEvent&)) override;
 
   // Bytes written so far (the benchmark's measure).
   std::size_t bytes_written() const { return bytes_written_; }

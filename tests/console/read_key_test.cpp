@@ -170,14 +170,33 @@ TEST_F(ReadKey, InputMapReplacesCharactersOnly) {
   EXPECT_EQ(read_raw_key(), key::f5);
 }
 
-TEST(EscapePressed, ReadsWaitingKeysUpToEsc) {
-  HeadlessConsole console;
-  console.backend.set_type_ahead(true);
-  console.keys("a Esc c");
-  EXPECT_TRUE(escape_pressed());
-  EXPECT_EQ(console.backend.queued_events(), 1u);
-  EXPECT_FALSE(escape_pressed());
-  EXPECT_EQ(console.backend.queued_events(), 0u);
+// The Esc poll of a long operation takes the Esc out of what was typed meanwhile; every other
+// key stays waiting and acts afterwards, in its order.
+TEST(EscapePressed, TakesTheEscAndKeepsTheOtherKeys) {
+  struct Case {
+    const char* keys;
+    bool esc;
+    std::vector<std::uint16_t> left;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a Esc c", true, {'a', 'c'}},
+           {"F5 x", false, {key::f5, 'x'}},
+           {"Esc Esc", true, {key::esc}},
+           {"", false, {}},
+       }) {
+    HeadlessConsole console;
+    console.backend.set_type_ahead(true);
+    console.keys(c.keys);
+    EXPECT_EQ(escape_pressed(), c.esc) << c.keys;
+    std::vector<std::uint16_t> left;
+    try {
+      for (;;) {
+        if (const std::uint16_t code = read_raw_key(); code != 0) left.push_back(code);
+      }
+    } catch (const InputExhausted&) {
+    }
+    EXPECT_EQ(left, c.left) << c.keys;
+  }
 }
 
 TEST(ConsoleResize, NewGeometryThenRestart) {

@@ -236,6 +236,21 @@ TEST(TerminalBackend, KeysAndTheEscDelay) {
   EXPECT_EQ(backend.read_event(), (KeyEvent{true, 'A', 0x1E, 'a', num}));
 }
 
+// An Esc typed after other keys is found behind them, and taken out alone.
+TEST(TerminalBackend, TakingAWaitingEscLeavesTheOtherKeys) {
+  FakeTerminal terminal(Replies::device_attributes);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  const auto is_esc = [](const KeyEvent& event) { return event.character == 0x1B; };
+  terminal.type("ab");
+  ASSERT_TRUE(terminal.wait_for_output([&](const std::string&) { return backend.event_waiting(); }));
+  EXPECT_FALSE(backend.take_waiting(is_esc));
+  terminal.type("\x1b");
+  EXPECT_TRUE(terminal.wait_for_output([&](const std::string&) { return backend.take_waiting(is_esc); }));
+  terminal.type("c");
+  for (const char letter : {'a', 'b', 'c'}) EXPECT_EQ(backend.read_event().character, letter);
+}
+
 TEST(TerminalBackend, ModifiedKeyIsFollowedByItsModifierRelease) {
   FakeTerminal terminal(Replies::device_attributes);
   TerminalBackend backend(terminal.fd(), terminal.fd());

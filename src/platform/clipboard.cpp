@@ -41,7 +41,7 @@ constexpr std::array paste_tools = {
 
 // A tool that does not answer within this time is killed: the editor must not hang on it.
 constexpr auto tool_time_limit = std::chrono::milliseconds(1500);
-// More than this much output from a paste tool is not read (the fields hold at most 259).
+// More than this much output from a paste tool is not read (a field holds at most a path).
 constexpr std::size_t paste_read_limit = 64 * 1024;
 
 std::optional<std::string> find_on_path(std::string_view name) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/file_state.h"
+
 namespace vorn {
 
 inline constexpr int history_count = 15;
@@ -19,10 +21,13 @@ struct HistoryShape {
   bool pattern;
 };
 
+// The histories of file names and paths (1, 9, 13, 14) hold whole paths, as every name buffer.
+inline constexpr int path_entry = static_cast<int>(file_name_capacity);
+
 inline constexpr std::array<HistoryShape, history_count> history_shapes = {{
-    {32, 25, false},  {16, 261, false}, {32, 69, false}, {16, 65, false}, {16, 63, false},
-    {32, 41, false},  {32, 44, true},   {32, 44, true},  {8, 44, true},   {32, 261, false},
-    {16, 41, false},  {16, 41, false},  {16, 21, false}, {32, 260, false}, {16, 261, false},
+    {32, 25, false},  {16, path_entry, false}, {32, 69, false}, {16, 65, false}, {16, 63, false},
+    {32, 41, false},  {32, 44, true},          {32, 44, true},  {8, 44, true},   {32, path_entry, false},
+    {16, 41, false},  {16, 41, false},         {16, 21, false}, {32, path_entry, false}, {16, path_entry, false},
 }};
 
 // History numbers of the owners that share them with this layer.

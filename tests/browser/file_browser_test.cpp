@@ -131,6 +131,22 @@ TEST_F(FileBrowserTest, InsOpensOrCreatesANamedFile) {
   EXPECT_EQ(file_ring.count, 2);
 }
 
+// A name is typed whole up to the longest path the system takes, far past the 259 characters of
+// old name buffers, and the history of names keeps it whole.
+TEST_F(FileBrowserTest, InsOpensANameLongerThanOldNameBuffers) {
+  std::string folders;
+  for (char letter = 'a'; letter < 'k'; ++letter) folders += std::string(50, letter) + "/";
+  fs::create_directories(dir.path() / folders);
+  const std::string name = folders + "deep.dat";
+  dir.write(name, "deep content");
+  const testing::HeadlessRun opened = run("F9 Ins \"" + name + "\" Enter");
+  EXPECT_EQ(shown_name(), "deep.dat");
+  EXPECT_EQ(row_with(opened, "deep content"), 1);
+  EXPECT_EQ(file_ring.count, 2);
+  const testing::HeadlessRun again = run("F9 Ins \"" + name + "\" Enter F9 Ins PgDn Enter Enter");
+  EXPECT_EQ(row_with(again, "deep content"), 1);
+}
+
 TEST_F(FileBrowserTest, StartedWithoutAFileTheBrowserPicksOne) {
   const testing::HeadlessRun none = testing::run_headless({}, "\"alp\" Enter");
   EXPECT_FALSE(none.ended);

@@ -66,6 +66,16 @@ TEST_F(Histories, CapacityAndEntrySize) {
   EXPECT_EQ(history_entries(12).front(), std::string(20, 'x'));
 }
 
+// The histories of file names keep a path of any length the system allows whole: a path cut
+// short names another file.
+TEST_F(Histories, FileNameHistoriesKeepWholePaths) {
+  const std::string longest(longest_path, 'p');
+  for (const int history : {1, 9, 13, 14}) {
+    add_to_history(history, longest);
+    EXPECT_EQ(history_entries(history).front(), longest) << history;
+  }
+}
+
 TEST_F(Histories, NumbersOutsideTheRange) {
   add_to_history(-1, "a");
   add_to_history(15, "a");
@@ -147,7 +157,7 @@ TEST_F(Histories, InputDialogs) {
   EXPECT_EQ(file_name_input("File", name, -1, false), 1);
   EXPECT_EQ(name, program_directory() + "VORN.XLT");
 
-  EXPECT_THROW(input_dialog(text, 10, 260, "T", {}, 0, -1, false), InputExhausted);
+  EXPECT_THROW(input_dialog(text, 10, input_dialog_limit + 1, "T", {}, 0, -1, false), InputExhausted);
   EXPECT_TRUE(screen_shows("Error 741"));
 }
 

@@ -127,12 +127,17 @@ int open_or_create(const char* name, bool fatal) {
 namespace {
 
 // Pseudo files (/proc, /sys) report no size or a page: their bytes are counted, up to this many.
+// A file that holds more is shown up to there, and says so.
 constexpr std::uint64_t longest_counted_file = 64ull << 20;
 
 std::uint64_t size_from_system() {
   if (size_untrusted(file_context.handle)) {
-    const SysResult counted = sys_count_bytes(file_context.handle, longest_counted_file);
-    return counted.ok() ? static_cast<std::uint64_t>(counted.value) : no_offset;
+    const SysResult counted = sys_count_bytes(file_context.handle, longest_counted_file + 1);
+    if (!counted.ok()) return no_offset;
+    const auto size = static_cast<std::uint64_t>(counted.value);
+    if (size <= longest_counted_file) return size;
+    show_message("The view stops at 64 MiB: the file holds more");
+    return longest_counted_file;
   }
   const std::uint64_t position = current_position();
   const std::uint64_t size = seek_to_end();

@@ -29,5 +29,19 @@ TEST_F(PseudoFileTest, APseudoFileShowsWhatItHolds) {
   }
 }
 
+// A pseudo file that holds more than is counted (the page map of a process: 8 bytes for each
+// page of its address space) is shown up to the limit, and says so.
+TEST_F(PseudoFileTest, APseudoFileLargerThanTheLimitSaysWhereTheViewStops) {
+  const char* path = "/proc/self/pagemap";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is missing";
+  type(' ');
+  open(path);
+  EXPECT_EQ(file_context.file_size, 64ull << 20);
+  close_file();
+  reset_file_ring();
+  EXPECT_THROW(open(path), InputExhausted) << "the message waits for a key";
+  EXPECT_TRUE(screen_shows("The view stops at 64 MiB: the file holds more"));
+}
+
 }  // namespace
 }  // namespace vorn

@@ -60,9 +60,25 @@ TEST(VornScript, WaitingForAKeyPrintsNoExitLine) {
   EXPECT_EQ(run.lines.back().rfind("exit:", 0), std::string::npos);
 }
 
+// A text the screen must show: the run fails when it does not, and the screen is printed anyway.
+TEST(VornScript, ExpectedTextsDecideTheStatus) {
+  testing::TempDir dir;
+  const std::string file = dir.write("sample.txt", "hello\n");
+  struct Case {
+    const char* expectations;
+    int status;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"--expect hello", 0}, Case{"--expect hello --expect 'sample.txt'", 0},
+                        Case{"--expect goodbye", 1}, Case{"--expect hello --expect goodbye", 1}}) {
+    const ToolRun run = run_vorn_script(std::string(c.expectations) + " --keys-file /dev/null " + file);
+    EXPECT_EQ(run.status, c.status) << c.expectations;
+    EXPECT_EQ(run.lines.size(), 25u) << c.expectations;
+  }
+}
+
 TEST(VornScript, BadArgumentsFail) {
   for (const char* arguments : {"--size 80 x", "--keys 'Nope' x", "--keys a --keys b x", "--bogus x",
-                                "--keys-file /nonexistent/keys x"})
+                                "--keys-file /nonexistent/keys x", "--expect"})
     EXPECT_EQ(run_vorn_script(arguments).status, 2) << arguments;
 }
 

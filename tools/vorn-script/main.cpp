@@ -1,5 +1,8 @@
 // vorn-script: runs the viewer on the headless console with a script of keys and prints the
 // screen it leaves (and how it ended), for tests and for looking at screens without a terminal.
+// Exit status: 0; 1 when a text given with --expect is not on the screen left; 2 for a bad
+// command line or key script.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,13 +17,15 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: vorn-script [--size COLSxROWS] [--attrs] [--keys 'KEY ...' | --keys-file FILE] [--] ARGS...\n";
+    "usage: vorn-script [--size COLSxROWS] [--attrs] [--keys 'KEY ...' | --keys-file FILE] [--expect TEXT]... "
+    "[--] ARGS...\n";
 
 struct Options {
   vorn::ConsoleSize size{80, 25};
   bool attributes = false;
   bool keys_given = false;
   std::string keys;
+  std::vector<std::string> expected;
   std::vector<char*> program_args;
 };
 
@@ -60,6 +65,8 @@ std::string parse_options(int argc, char** argv, Options& options) {
       options.keys_given = true;
       if (arg == "--keys") options.keys = argv[++i];
       else if (!read_file(argv[++i], options.keys)) return std::string("cannot read ") + argv[i];
+    } else if (arg == "--expect" && has_value) {
+      options.expected.emplace_back(argv[++i]);
     } else if (arg.starts_with("--")) {
       return std::string("unknown option ") + argv[i];
     } else {
@@ -74,6 +81,17 @@ std::string parse_options(int argc, char** argv, Options& options) {
 
 void print_lines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+}
+
+// Tells on standard error each expected text that no row shows; true when every one is shown.
+bool expectations_met(const std::vector<std::string>& expected, const std::vector<std::string>& rows) {
+  bool met = true;
+  for (const std::string& text : expected) {
+    const bool shown = std::ranges::any_of(rows, [&text](const std::string& row) { return row.find(text) != std::string::npos; });
+    if (!shown) std::fprintf(stderr, "vorn-script: not on the screen: %s\n", text.c_str());
+    met = met && shown;
+  }
+  return met;
 }
 
 }  // namespace
@@ -94,5 +112,5 @@ int main(int argc, char** argv) {
     print_lines(backend.attribute_rows());
   }
   if (result.ended) std::printf("exit: %s\n", result.message.c_str());
-  return 0;
+  return expectations_met(options.expected, backend.text_rows()) ? 0 : 1;
 }

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,11 +107,29 @@ std::optional<ListingOptions> parse_arguments(int argc, char** argv) {
   return options;
 }
 
+// A file opened the way the viewer opens one: its kind is checked before and after the open,
+// so that a name replaced by a FIFO in between neither blocks the open nor is read.
+class OpenedFile {
+ public:
+  explicit OpenedFile(const char* path) : fd_(static_cast<int>(sys_open_existing(path, false).value)) {}
+  ~OpenedFile() {
+    if (fd_ >= 0) sys_close(fd_);
+  }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // The file read through a window, so that files of any size are listed in constant memory.
 class CodeWindow {
  public:
-  CodeWindow(std::ifstream& file, std::uint64_t start) : file_(file), base_(start) {
-    file_.seekg(static_cast<std::streamoff>(start));
+  CodeWindow(int fd, std::uint64_t start) : fd_(fd), base_(start) {
+    at_end_ = !sys_seek(fd_, start, SEEK_SET).ok();
     fill();
   }
 
@@ -141,14 +158,16 @@ class CodeWindow {
   }
 
   void fill() {
-    if (file_) {
-      file_.read(reinterpret_cast<char*>(buffer_.data() + filled_), static_cast<std::streamsize>(window_size - filled_));
-      filled_ += static_cast<std::size_t>(file_.gcount());
+    while (!at_end_ && filled_ < window_size) {
+      const SysResult got = sys_read(fd_, buffer_.data() + filled_, window_size - filled_);
+      at_end_ = !got.ok() || got.value <= 0;
+      if (!at_end_) filled_ += static_cast<std::size_t>(got.value);
     }
     std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(filled_), buffer_.end(), std::uint8_t{0});
   }
 
-  std::ifstream& file_;
+  int fd_;
+  bool at_end_ = false;
   std::uint64_t base_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
@@ -195,12 +214,12 @@ int list_file(const ListingOptions& options) {
                  what.data());
     return 1;
   }
-  std::ifstream file(options.file, std::ios::binary);
-  if (!file) {
+  const OpenedFile file(options.file.c_str());
+  if (!file.is_open()) {
     std::fprintf(stderr, "vorn-dis: cannot open %s\n", options.file.c_str());
     return 1;
   }
-  CodeWindow window(file, options.start);
+  CodeWindow window(file.fd(), options.start);
   Instruction in;
   InstructionText text;
   TextLine line;

@@ -1,9 +1,12 @@
-// Decode-only and decode+text throughput on real 32-bit code, beside Zydis's decoder and Zydis's
-// decoder+formatter on the same bytes, with the ratios printed after the runs.
+// Decode-only and decode+text throughput on real code, beside Zydis's decoder and Zydis's
+// decoder+formatter on the same bytes, with the ratios printed after the runs: the .text of the
+// i386 C library (cut out when the benchmark is built) in 32-bit mode, and the .text of the
+// system's x86-64 C library (read from the ELF file when the benchmark runs) in 64-bit mode.
 #include <Zydis/Zydis.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,60 +20,103 @@ namespace {
 
 using namespace vorn;
 
-// The code, followed by a buffer's worth of zero bytes so that every offset has 16 readable.
-const std::vector<std::uint8_t>& code() {
-  static const std::vector<std::uint8_t> bytes = [] {
-    std::ifstream file(I386_CODE_PATH, std::ios::binary);
-    std::vector<std::uint8_t> loaded{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    loaded.resize(loaded.size() + instruction_buffer_size, 0);
-    return loaded;
-  }();
-  return bytes;
+constexpr const char* x86_64_library = "/lib/x86_64-linux-gnu/libc.so.6";
+
+std::vector<std::uint8_t> file_bytes(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::size_t code_size() { return code().size() - instruction_buffer_size; }
+template <typename T>
+T read_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+  T value{};
+  if (offset + sizeof(T) <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+// The .text section of a little-endian ELF64 file, or nothing.
+std::vector<std::uint8_t> elf64_text(const std::vector<std::uint8_t>& elf) {
+  if (elf.size() < 64 || std::memcmp(elf.data(), "\x7F" "ELF\x02\x01", 6) != 0) return {};
+  const auto section_table = read_at<std::uint64_t>(elf, 0x28);
+  const auto entry_size = read_at<std::uint16_t>(elf, 0x3A);
+  const auto count = read_at<std::uint16_t>(elf, 0x3C);
+  const auto names_index = read_at<std::uint16_t>(elf, 0x3E);
+  const auto section = [&](std::size_t i) { return section_table + i * entry_size; };
+  const auto names = read_at<std::uint64_t>(elf, section(names_index) + 0x18);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto name = read_at<std::uint32_t>(elf, section(i));
+    if (names + name + 6 > elf.size() || std::memcmp(elf.data() + names + name, ".text", 6) != 0) continue;
+    const auto offset = read_at<std::uint64_t>(elf, section(i) + 0x18);
+    const auto size = read_at<std::uint64_t>(elf, section(i) + 0x20);
+    if (offset > elf.size() || size > elf.size() - offset) return {};
+    return {elf.begin() + static_cast<std::ptrdiff_t>(offset), elf.begin() + static_cast<std::ptrdiff_t>(offset + size)};
+  }
+  return {};
+}
+
+// The code of a mode, followed by a buffer's worth of zero bytes so that every offset has 16
+// readable.
+struct Code {
+  const char* source;
+  std::vector<std::uint8_t> bytes;
+  std::size_t size() const { return bytes.size() - instruction_buffer_size; }
+};
+
+Code padded(const char* source, std::vector<std::uint8_t> bytes) {
+  bytes.resize(bytes.size() + instruction_buffer_size, 0);
+  return Code{source, std::move(bytes)};
+}
+
+const Code& code(int mode_bits) {
+  static const Code i386 = padded(I386_CODE_PATH, file_bytes(I386_CODE_PATH));
+  static const Code x86_64 = padded(x86_64_library, elf64_text(file_bytes(x86_64_library)));
+  return mode_bits == 64 ? x86_64 : i386;
+}
 
 constexpr std::uint32_t decode_options =
     decode_option::short_numbers | decode_option::signed_displacements | decode_option::nop_runs;
 
-std::span<const std::uint8_t, instruction_buffer_size> window_at(std::size_t offset) {
-  return std::span<const std::uint8_t, instruction_buffer_size>(code().data() + offset, instruction_buffer_size);
-}
-
-void finish(benchmark::State& state, std::int64_t instructions) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(code_size()));
+void finish(benchmark::State& state, const Code& c, std::int64_t instructions) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(c.size()));
   state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
 
-void vorn_decode(benchmark::State& state) {
+std::span<const std::uint8_t, instruction_buffer_size> window_at(const Code& c, std::size_t offset) {
+  return std::span<const std::uint8_t, instruction_buffer_size>(c.bytes.data() + offset, instruction_buffer_size);
+}
+
+void vorn_decode(benchmark::State& state, int mode_bits) {
+  const Code& c = code(mode_bits);
   Instruction in;
   std::int64_t instructions = 0;
   for (auto _ : state) {
-    for (std::size_t offset = 0; offset < code_size(); ++instructions)
-      offset += static_cast<std::size_t>(decode_instruction(window_at(offset), 32, offset, decode_options, &plain_text_hooks, in));
+    for (std::size_t offset = 0; offset < c.size(); ++instructions)
+      offset += static_cast<std::size_t>(decode_instruction(window_at(c, offset), mode_bits, offset, decode_options, &plain_text_hooks, in));
     benchmark::DoNotOptimize(in);
   }
-  finish(state, instructions);
+  finish(state, c, instructions);
 }
 
-void vorn_decode_text(benchmark::State& state) {
+void vorn_decode_text(benchmark::State& state, int mode_bits) {
+  const Code& c = code(mode_bits);
   Instruction in;
   InstructionText text;
   std::int64_t instructions = 0;
   for (auto _ : state) {
-    for (std::size_t offset = 0; offset < code_size(); ++instructions) {
-      offset += static_cast<std::size_t>(decode_instruction(window_at(offset), 32, offset, decode_options, &plain_text_hooks, in));
+    for (std::size_t offset = 0; offset < c.size(); ++instructions) {
+      offset += static_cast<std::size_t>(decode_instruction(window_at(c, offset), mode_bits, offset, decode_options, &plain_text_hooks, in));
       text.annotations.clear();
       format_instruction(in, text);
     }
     benchmark::DoNotOptimize(text);
   }
-  finish(state, instructions);
+  finish(state, c, instructions);
 }
 
-ZydisDecoder zydis_decoder() {
+ZydisDecoder zydis_decoder(int mode_bits) {
   ZydisDecoder decoder;
-  ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
+  if (mode_bits == 64) ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LONG_64, ZYDIS_STACK_WIDTH_64);
+  else ZydisDecoderInit(&decoder, ZYDIS_MACHINE_MODE_LEGACY_32, ZYDIS_STACK_WIDTH_32);
   return decoder;
 }
 
@@ -79,23 +125,25 @@ std::size_t zydis_step(ZyanStatus status, const ZydisDecodedInstruction& instruc
   return ZYAN_SUCCESS(status) ? instruction.length : 1;
 }
 
-void zydis_decode(benchmark::State& state) {
-  const ZydisDecoder decoder = zydis_decoder();
+void zydis_decode(benchmark::State& state, int mode_bits) {
+  const Code& c = code(mode_bits);
+  const ZydisDecoder decoder = zydis_decoder(mode_bits);
   ZydisDecodedInstruction instruction;
   std::int64_t instructions = 0;
   for (auto _ : state) {
-    for (std::size_t offset = 0; offset < code_size(); ++instructions) {
-      const ZyanStatus status = ZydisDecoderDecodeInstruction(&decoder, nullptr, code().data() + offset,
+    for (std::size_t offset = 0; offset < c.size(); ++instructions) {
+      const ZyanStatus status = ZydisDecoderDecodeInstruction(&decoder, nullptr, c.bytes.data() + offset,
                                                               instruction_buffer_size, &instruction);
       offset += zydis_step(status, instruction);
     }
     benchmark::DoNotOptimize(instruction);
   }
-  finish(state, instructions);
+  finish(state, c, instructions);
 }
 
-void zydis_decode_format(benchmark::State& state) {
-  const ZydisDecoder decoder = zydis_decoder();
+void zydis_decode_format(benchmark::State& state, int mode_bits) {
+  const Code& c = code(mode_bits);
+  const ZydisDecoder decoder = zydis_decoder(mode_bits);
   ZydisFormatter formatter;
   ZydisFormatterInit(&formatter, ZYDIS_FORMATTER_STYLE_INTEL);
   ZydisDecodedInstruction instruction;
@@ -103,9 +151,9 @@ void zydis_decode_format(benchmark::State& state) {
   char text[256];
   std::int64_t instructions = 0;
   for (auto _ : state) {
-    for (std::size_t offset = 0; offset < code_size(); ++instructions) {
+    for (std::size_t offset = 0; offset < c.size(); ++instructions) {
       const ZyanStatus status =
-          ZydisDecoderDecodeFull(&decoder, code().data() + offset, instruction_buffer_size, &instruction, operands);
+          ZydisDecoderDecodeFull(&decoder, c.bytes.data() + offset, instruction_buffer_size, &instruction, operands);
       if (ZYAN_SUCCESS(status))
         ZydisFormatterFormatInstruction(&formatter, &instruction, operands, instruction.operand_count_visible,
                                         text, sizeof(text), offset, ZYAN_NULL);
@@ -113,13 +161,17 @@ void zydis_decode_format(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(text);
   }
-  finish(state, instructions);
+  finish(state, c, instructions);
 }
 
-BENCHMARK(vorn_decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(zydis_decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(vorn_decode_text)->Unit(benchmark::kMillisecond);
-BENCHMARK(zydis_decode_format)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(vorn_decode, 32, 32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zydis_decode, 32, 32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(vorn_decode_text, 32, 32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zydis_decode_format, 32, 32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(vorn_decode, 64, 64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zydis_decode, 64, 64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(vorn_decode_text, 64, 64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zydis_decode_format, 64, 64)->Unit(benchmark::kMillisecond);
 
 // The console report, keeping the byte rates to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -133,9 +185,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void print_ratios() const {
-    std::printf("\n%zu bytes of i386 code from %s\n", code_size(), I386_CODE_PATH);
-    print_ratio("decode only", "vorn_decode", "zydis_decode");
-    print_ratio("decode + text", "vorn_decode_text", "zydis_decode_format");
+    for (const int mode : {32, 64}) {
+      const std::string suffix = "/" + std::to_string(mode);
+      std::printf("\n%zu bytes of %d-bit code from %s\n", code(mode).size(), mode, code(mode).source);
+      print_ratio("decode only", "vorn_decode" + suffix, "zydis_decode" + suffix);
+      print_ratio("decode + text", "vorn_decode_text" + suffix, "zydis_decode_format" + suffix);
+    }
   }
 
  private:
@@ -143,7 +198,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto a = rates_.find(ours);
     const auto b = rates_.find(theirs);
     if (a == rates_.end() || b == rates_.end() || b->second <= 0) return;
-    std::printf("%-14s %7.1f MB/s beside Zydis %7.1f MB/s: ratio %.2f (goal 2.00)\n", what, a->second / 1e6,
+    std::printf("%-14s %7.1f MB/s beside Zydis %7.1f MB/s: ratio %.2f (goal 3.00)\n", what, a->second / 1e6,
                 b->second / 1e6, a->second / b->second);
   }
 
@@ -155,9 +210,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  if (code_size() == 0) {
-    std::fprintf(stderr, "no code in %s\n", I386_CODE_PATH);
-    return 1;
+  for (const int mode : {32, 64}) {
+    if (code(mode).size() == 0) {
+      std::fprintf(stderr, "no code in %s\n", code(mode).source);
+      return 1;
+    }
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

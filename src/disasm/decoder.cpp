@@ -1,5 +1,9 @@
 #include "disasm/decoder.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "disasm/decoder_tables.h"
 #include "disasm/mnemonics.h"
 
@@ -12,9 +16,19 @@ namespace d = descriptor;
 constexpr int buffer_end = instruction_buffer_size;
 constexpr std::uint32_t undefined_descriptor = d::valid_32 | d::valid_64;
 
-constexpr bool is_segment_prefix(std::uint8_t b) {
-  return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x64 || b == 0x65;
-}
+// What each byte is as a prefix: one table lookup ends the prefixes at the opcode.
+enum class PrefixKind : std::uint8_t { none, segment, operand_size, address_size, repeat_lock, fwait, rex };
+
+constexpr std::array<PrefixKind, 256> prefix_kinds = [] {
+  std::array<PrefixKind, 256> kinds{};
+  for (const int b : {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65}) kinds[b] = PrefixKind::segment;
+  for (int b = 0x40; b <= 0x4F; ++b) kinds[b] = PrefixKind::rex;
+  kinds[0x66] = PrefixKind::operand_size;
+  kinds[0x67] = PrefixKind::address_size;
+  for (const int b : {0xF0, 0xF2, 0xF3}) kinds[b] = PrefixKind::repeat_lock;
+  kinds[0x9B] = PrefixKind::fwait;
+  return kinds;
+}();
 
 // 0x9B is taken into the FPU instruction after it only when that instruction has a no-wait form.
 bool fwait_absorbed(const std::uint8_t* bytes, int pos) {
@@ -30,34 +44,43 @@ bool fwait_absorbed(const std::uint8_t* bytes, int pos) {
   return false;
 }
 
-constexpr bool is_rex(std::uint8_t b) { return (b & 0xF0) == 0x40; }
-
-// Reads the prefixes; returns the position of the first byte after them. In 64-bit code a REX
-// prefix counts only as the last prefix before the opcode: a prefix after it makes it void.
-int read_prefixes(const std::uint8_t* bytes, Instruction& in) {
-  int pos = 0;
+// Reads the prefixes from pos on, every kind in any order; returns the position of the first
+// byte after them. In 64-bit code a REX prefix counts only as the last prefix before the
+// opcode: a prefix after it makes it void.
+int read_any_prefixes(const std::uint8_t* bytes, int pos, Instruction& in) {
   for (; pos < buffer_end; ++pos) {
     const std::uint8_t b = bytes[pos];
-    if (in.mode == 8 && is_rex(b)) {
-      in.rex = b;
-      continue;
-    }
-    if (is_segment_prefix(b)) {
-      in.segment = b;
-    } else if (b == 0x66) {
-      in.prefixes |= prefix_flag::operand_size;
-    } else if (b == 0x67) {
-      in.prefixes |= prefix_flag::address_size;
-    } else if (b == 0xF0 || b == 0xF2 || b == 0xF3) {
-      in.repeat_lock = b;
-    } else if (b == 0x9B && fwait_absorbed(bytes, pos)) {
-      in.prefixes |= prefix_flag::fwait_absorbed;
-    } else {
-      break;
+    switch (prefix_kinds[b]) {
+      case PrefixKind::none: return pos;
+      case PrefixKind::rex:
+        if (in.mode != 8) return pos;
+        in.rex = b;
+        continue;
+      case PrefixKind::segment: in.segment = b; break;
+      case PrefixKind::operand_size: in.prefixes |= prefix_flag::operand_size; break;
+      case PrefixKind::address_size: in.prefixes |= prefix_flag::address_size; break;
+      case PrefixKind::repeat_lock: in.repeat_lock = b; break;
+      case PrefixKind::fwait:
+        if (!fwait_absorbed(bytes, pos)) return pos;
+        in.prefixes |= prefix_flag::fwait_absorbed;
+        break;
     }
     in.rex = 0;
   }
   return pos;
+}
+
+// Reads the prefixes; returns the position of the first byte after them. Most instructions have
+// none, or in 64-bit code a REX prefix alone: that case is read without a jump that the
+// processor could mispredict, everything else by the general loop.
+int read_prefixes(const std::uint8_t* bytes, Instruction& in) {
+  const std::uint8_t first = bytes[0];
+  const bool rex = in.mode == 8 && prefix_kinds[first] == PrefixKind::rex;
+  in.rex = rex ? first : 0;
+  const int pos = rex ? 1 : 0;
+  if (prefix_kinds[bytes[pos]] == PrefixKind::none) return pos;
+  in.rex = 0;
+  return read_any_prefixes(bytes, 0, in);
 }
 
 // The REX extensions of the ModRM reg field, the SIB index and the rm field or SIB base.
@@ -73,14 +96,25 @@ int prefix_selector(const Instruction& in) {
   return (in.prefixes & prefix_flag::operand_size) ? 1 : 0;
 }
 
+// The instruction bytes with eight zero bytes after them, so that a number of up to eight
+// bytes at any position of the sixteen is read with one load, without a loop or a branch.
+using PaddedBytes = std::array<std::uint8_t, instruction_buffer_size + 8>;
+static_assert(std::endian::native == std::endian::little, "numbers are read as little-endian words");
+
+constexpr std::array<std::uint64_t, 9> low_bytes_mask = {
+    0, 0xFF, 0xFFFF, 0xFF'FFFF, 0xFFFF'FFFF, 0xFF'FFFF'FFFF, 0xFFFF'FFFF'FFFF, 0xFF'FFFF'FFFF'FFFF, ~std::uint64_t{0}};
+
+// Reads a number of 1 to 8 bytes.
 std::uint64_t read_unsigned(const std::uint8_t* bytes, int pos, int size) {
-  std::uint64_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[pos + i];
-  return value;
+  std::uint64_t value;
+  std::memcpy(&value, bytes + pos, sizeof value);
+  return value & low_bytes_mask[static_cast<std::size_t>(size)];
 }
 
+// Sign-extends a number of 0 to 8 bytes (a number of no bytes is 0).
 std::int64_t sign_extend(std::uint64_t value, int size) {
-  const int shift = 64 - 8 * size;
+  constexpr std::array<int, 9> shifts = {0, 56, 48, 40, 32, 24, 16, 8, 0};
+  const int shift = shifts[static_cast<std::size_t>(size)];
   return static_cast<std::int64_t>(value << shift) >> shift;
 }
 
@@ -146,6 +180,7 @@ bool is_code(std::uint32_t desc, int code) { return d::mnemonic(desc) == code; }
 // Follows the redirections in their fixed order, each at most once. The record keeps the
 // descriptor that led to the last lookup, which stays there when the final one is refused.
 std::uint32_t resolve(Instruction& in, const std::uint8_t* bytes, std::uint32_t desc) {
+  if (d::mnemonic(desc) < redirect::first) return desc;
   const bool register_form = in.mod == 3;
   const int s = in.map & 3;
   if (is_code(desc, redirect::modrm_group)) {
@@ -201,19 +236,6 @@ void read_modrm_fields(Instruction& in, const std::uint8_t* bytes) {
   in.sib_base = sib & 7;
 }
 
-bool uses_modrm(Method method) {
-  switch (method) {
-    case Method::control_register: case Method::debug_register: case Method::modrm:
-    case Method::general_reg: case Method::memory_only: case Method::mmx_rm: case Method::mmx_reg:
-    case Method::mmx_modrm: case Method::general_rm: case Method::segment_reg:
-    case Method::test_register: case Method::xmm_rm: case Method::xmm_reg: case Method::xmm_modrm:
-    case Method::st_rm: case Method::ax_in_modrm:
-      return true;
-    default:
-      return false;
-  }
-}
-
 constexpr int overrun = -1;
 
 void set_register(Operand& o, RegisterKind kind, int number) {
@@ -224,8 +246,8 @@ void set_register(Operand& o, RegisterKind kind, int number) {
 
 // A general register; with a REX prefix the byte registers 4 to 7 are spl, bpl, sil and dil.
 void set_general(const Instruction& in, Operand& o, int number) {
-  if (o.size == 1 && in.rex != 0 && number >= 4 && number < 8) number += rex_byte_register_first - 4;
-  set_register(o, RegisterKind::general, number);
+  const bool rex_byte = (o.size == 1) & (in.rex != 0) & ((number & ~3) == 4);
+  set_register(o, RegisterKind::general, number + (rex_byte ? rex_byte_register_first - 4 : 0));
 }
 
 // A register of the given kind from a ModRM field and its REX extension; the MMX and x87
@@ -235,13 +257,16 @@ void set_extended(const Instruction& in, Operand& o, RegisterKind kind, int fiel
   else set_register(o, kind, kind == RegisterKind::xmm ? field + extension : field);
 }
 
+// The displacement size of 32-bit and 64-bit addressing by mod, where a base register is used.
+constexpr std::array<int, 4> displacement_by_mod = {0, 1, 4, 0};
+
 // A memory operand from ModRM, SIB and displacement at pos; returns the bytes consumed.
 int decode_memory(Instruction& in, const std::uint8_t* bytes, int pos, Operand& o) {
   o.operand_class = OperandClass::memory;
   o.address_size = in.address_size;
   o.segment = in.segment;
   in.display |= display_flag::memory_operand;
-  if ((in.descriptor & d::shows_size) != 0) o.memory_size = o.size;
+  o.memory_size = (in.descriptor & d::shows_size) != 0 ? o.size : 0;
   int used = 1;
   int displacement_size = 0;
   if (in.address_size == 2) {
@@ -272,15 +297,15 @@ int decode_memory(Instruction& in, const std::uint8_t* bytes, int pos, Operand& 
     } else {
       o.base = static_cast<std::uint8_t>(base + rex_b(in));
       o.memory_flags |= memory_flag::base;
-      displacement_size = in.mod == 1 ? 1 : in.mod == 2 ? 4 : 0;
+      displacement_size = displacement_by_mod[in.mod];
     }
   }
-  if (displacement_size != 0) {
-    if (!fits(pos + used, displacement_size)) return overrun;
-    o.memory_flags |= memory_flag::displacement;
-    o.displacement_size = static_cast<std::uint8_t>(displacement_size);
-    o.displacement = sign_extend(read_unsigned(bytes, pos + used, displacement_size), displacement_size);
-  }
+  // Read even when there is none (as 0): the padded buffer allows it, and a branch on the
+  // displacement would often be mispredicted.
+  if (!fits(pos + used, displacement_size)) return overrun;
+  o.memory_flags |= displacement_size != 0 ? memory_flag::displacement : 0;
+  o.displacement_size = static_cast<std::uint8_t>(displacement_size);
+  o.displacement = sign_extend(read_unsigned(bytes, pos + used, displacement_size), displacement_size);
   return used + displacement_size;
 }
 
@@ -416,6 +441,15 @@ int fail_too_long(Instruction& in) {
   return in.length;
 }
 
+// The sizes in bytes of every size code for the operand sizes 2, 4 and 8 (indexes 0, 1, 2): a
+// lookup where a switch would cost a mispredicted jump per operand.
+constexpr auto operand_sizes = [] {
+  std::array<std::array<std::uint8_t, 3>, 32> sizes{};
+  for (int code = 0; code < 32; ++code)
+    for (int i = 0; i < 3; ++i) sizes[code][i] = static_cast<std::uint8_t>(size_in_bytes(code, 2 << i));
+  return sizes;
+}();
+
 // Decodes the operands from pos on; returns the position after them, or overrun.
 int decode_operands(Instruction& in, const std::uint8_t* bytes, int pos) {
   const std::uint32_t form = operand_forms[d::form(in.descriptor)];
@@ -426,19 +460,12 @@ int decode_operands(Instruction& in, const std::uint8_t* bytes, int pos) {
     o.position = static_cast<std::uint8_t>(i);
     o.method = static_cast<std::uint8_t>(operand_method(code));
     o.size_code = static_cast<std::uint8_t>(operand_size_code(code));
-    o.size = static_cast<std::uint8_t>(size_in_bytes(o.size_code, in.operand_size));
+    o.size = operand_sizes[o.size_code][in.operand_size >> 2];
     const int used = decode_operand(in, bytes, pos, o);
     if (used == overrun) return overrun;
     pos += used;
   }
   return pos;
-}
-
-bool needs_modrm(std::uint32_t desc) {
-  const std::uint32_t form = operand_forms[d::form(desc)];
-  for (int i = 0; i < d::operand_count(desc); ++i)
-    if (uses_modrm(operand_method(form_operand(form, i)))) return true;
-  return false;
 }
 
 // Picks the opcode map and reads the opcode bytes; returns the opcode descriptor before
@@ -538,8 +565,9 @@ void set_sizes(Instruction& in) {
 // 64-bit code: near branches always, and stack operations unless 0x66 asks for 16 bits, have
 // a 64-bit operand size.
 void set_size_64(Instruction& in, std::uint32_t desc) {
-  if ((desc & d::forced_size_64) != 0) in.operand_size = 8;
-  else if ((desc & d::default_size_64) != 0 && in.operand_size == 4) in.operand_size = 8;
+  const bool forced = (desc & d::forced_size_64) != 0;
+  const bool by_default = ((desc & d::default_size_64) != 0) & (in.operand_size == 4);
+  in.operand_size = forced | by_default ? 8 : in.operand_size;
 }
 
 constexpr std::uint32_t validity_bit(int mode_bits) { return mode_bits == 64 ? d::valid_64 : d::valid_32; }
@@ -557,13 +585,15 @@ int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> bu
                        std::uint64_t address, std::uint32_t options, const TextHooks* hooks,
                        Instruction& in) {
   if (mode_bits != 16 && mode_bits != 32 && mode_bits != 64) return 0;
-  const std::uint8_t* bytes = buffer.data();
-  start_record(in, bytes, mode_bits, address, options, hooks);
+  PaddedBytes padded{};
+  std::memcpy(padded.data(), buffer.data(), instruction_buffer_size);
+  const std::uint8_t* bytes = padded.data();
+  start_record(in, buffer.data(), mode_bits, address, options, hooks);
 
   const int opcode_position = read_prefixes(bytes, in);
   if (opcode_position >= max_instruction_length) return fail_too_long(in);
   set_sizes(in);
-  in.opcode_bytes = bytes + opcode_position;
+  in.opcode_bytes = buffer.data() + opcode_position;
   in.opcode_address = address + opcode_position;
 
   std::uint32_t desc = read_opcode(in, bytes, opcode_position);
@@ -580,7 +610,7 @@ int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> bu
   }
   in.descriptor = desc;
   if (mode_bits == 64) set_size_64(in, desc);
-  if (needs_modrm(desc)) in.prefixes |= prefix_flag::has_modrm;
+  if ((desc & d::needs_modrm) != 0) in.prefixes |= prefix_flag::has_modrm;
   if ((in.prefixes & prefix_flag::has_modrm) && in.modrm_position >= buffer_end) return fail_too_long(in);
 
   int end = in.modrm_position;

@@ -815,12 +815,18 @@ constexpr std::uint32_t pack_form(const Row& row) {
          static_cast<std::uint32_t>(row.operands[2]) << 22;
 }
 
+constexpr std::uint32_t modrm_flag(const Row& row) {
+  for (int i = 0; i < row.count; ++i)
+    if (uses_modrm(operand_method(row.operands[i]))) return d::needs_modrm;
+  return 0;
+}
+
 constexpr std::uint32_t compile_row(const Row& row, FormSet& forms) {
   if (row.code >= redirect::first)
     return static_cast<std::uint32_t>(row.code) | static_cast<std::uint32_t>(row.count) << d::operand_count_shift |
            static_cast<std::uint32_t>(row.next) << d::form_shift;
   return static_cast<std::uint32_t>(row.code) | static_cast<std::uint32_t>(row.count) << d::operand_count_shift |
-         static_cast<std::uint32_t>(forms.index_of(pack_form(row))) << d::form_shift | row.flags;
+         static_cast<std::uint32_t>(forms.index_of(pack_form(row))) << d::form_shift | row.flags | modrm_flag(row);
 }
 
 template <std::size_t N>

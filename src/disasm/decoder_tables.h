@@ -24,6 +24,7 @@ inline constexpr std::uint32_t forced_size_64 = 1u << 26;             // near in
 inline constexpr std::uint32_t lockable = 1u << 27;                   // may take a LOCK prefix
 inline constexpr std::uint32_t first_keeps_size = 1u << 28;           // 0x66 has no effect on operand 1
 inline constexpr std::uint32_t second_keeps_size = 1u << 29;          // 0x66 has no effect on operand 2
+inline constexpr std::uint32_t needs_modrm = 1u << 30;                // an operand reads the ModRM byte
 
 constexpr int mnemonic(std::uint32_t d) { return static_cast<int>(d & mnemonic_mask); }
 constexpr int operand_count(std::uint32_t d) {
@@ -85,6 +86,20 @@ enum class Method : std::uint8_t {
   aam_base = 30,           // dropped together with an immediate of 10 before it
   vxd_service = 31,        // 0x20, service number, device number
 };
+
+// True for the methods whose operand reads the ModRM byte.
+constexpr bool uses_modrm(Method method) {
+  switch (method) {
+    case Method::control_register: case Method::debug_register: case Method::modrm:
+    case Method::general_reg: case Method::memory_only: case Method::mmx_rm: case Method::mmx_reg:
+    case Method::mmx_modrm: case Method::general_rm: case Method::segment_reg:
+    case Method::test_register: case Method::xmm_rm: case Method::xmm_reg: case Method::xmm_modrm:
+    case Method::st_rm: case Method::ax_in_modrm:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Size codes (bits 0-4 of an operand code).
 namespace size_code {

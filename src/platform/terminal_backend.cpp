@@ -119,7 +119,8 @@ void TerminalBackend::stop() {
   // before the exit sequence, which must not land inside one of its sequences.
   frame_held_ = cursor_held_ = title_held_ = false;
   unsent_ += exit_sequence();
-  write_some(unsent_, true);
+  const bool end_requested = terminal_signal_fd() >= 0 && take_signal_report().termination != 0;
+  write_some(unsent_, end_requested ? Patience::stall_limit : Patience::until_end_requested);
   unsent_.clear();
   if (has_saved_) tcsetattr(input_fd_, TCSANOW, &saved_);
   remove_terminal_signals();
@@ -477,12 +478,12 @@ void TerminalBackend::write_out(std::string_view bytes) {
     unsent_.append(bytes);
     return;
   }
-  unsent_.assign(bytes.substr(write_some(bytes, true)));
+  unsent_.assign(bytes.substr(write_some(bytes, Patience::stall_limit)));
 }
 
 bool TerminalBackend::output_stalled() {
   if (unsent_.empty()) return false;
-  unsent_.erase(0, write_some(unsent_, false));
+  unsent_.erase(0, write_some(unsent_, Patience::none));
   if (unsent_.empty()) show_held_back();
   return !unsent_.empty();
 }
@@ -499,10 +500,10 @@ void TerminalBackend::show_held_back() {
   }
   if (title_held_ && !linux_console_) bytes += title_bytes();
   frame_held_ = cursor_held_ = title_held_ = false;
-  unsent_.assign(std::string_view(bytes).substr(write_some(bytes, false)));
+  unsent_.assign(std::string_view(bytes).substr(write_some(bytes, Patience::none)));
 }
 
-std::size_t TerminalBackend::write_some(std::string_view bytes, bool wait) {
+std::size_t TerminalBackend::write_some(std::string_view bytes, Patience patience) {
   const int fd = output_descriptor();
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -514,7 +515,7 @@ std::size_t TerminalBackend::write_some(std::string_view bytes, bool wait) {
     }
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno == EAGAIN) {
-      if (wait && wait_until_writable(fd)) continue;
+      if (patience != Patience::none && wait_until_writable(fd, patience)) continue;
       return done;
     }
     // The terminal is gone: what it shows is no longer known, and nothing is left to send.
@@ -524,17 +525,20 @@ std::size_t TerminalBackend::write_some(std::string_view bytes, bool wait) {
   return done;
 }
 
-// Waits up to the stall limit for the terminal to take output again, taking in the keys
-// typed meanwhile. False when it did not.
-bool TerminalBackend::wait_until_writable(int fd) {
+// Waits for the terminal to take output again, as long as `patience` says. False when it did not.
+bool TerminalBackend::wait_until_writable(int fd, Patience patience) {
+  const bool leaving = patience == Patience::until_end_requested;
   const auto deadline = Clock::now() + output_stall_limit;
   for (;;) {
-    std::array<pollfd, 2> fds = {{{fd, POLLOUT, 0}, {input_ended_ ? -1 : input_fd_, POLLIN, 0}}};
-    const int ready = poll(fds.data(), fds.size(), milliseconds_until(deadline));
+    // Keys typed while the program leaves are left to the shell.
+    const int keys_fd = leaving || input_ended_ ? -1 : input_fd_;
+    std::array<pollfd, 3> fds = {{{fd, POLLOUT, 0}, {keys_fd, POLLIN, 0}, {leaving ? terminal_signal_fd() : -1, POLLIN, 0}}};
+    const int ready = poll(fds.data(), fds.size(), leaving ? -1 : milliseconds_until(deadline));
     if (ready < 0 && errno != EINTR) return false;
     if (fds[0].revents != 0) return true;
     if (fds[1].revents != 0) take_input();
-    if (Clock::now() >= deadline) return false;
+    if (leaving && (fds[2].revents != 0 || ready < 0) && take_signal_report().termination != 0) return false;
+    if (!leaving && Clock::now() >= deadline) return false;
   }
 }
 

@@ -82,10 +82,14 @@ class TerminalBackend final : public ConsoleBackend {
   void write_out(std::string_view bytes);
   // True while a rest of earlier output waits; first sends what the terminal takes of it now.
   bool output_stalled();
-  // Writes what the terminal takes of `bytes`, waiting for it up to the stall limit when
-  // `wait`; returns how many bytes are done (all of them when the terminal is gone).
-  std::size_t write_some(std::string_view bytes, bool wait);
-  bool wait_until_writable(int fd);
+  // How long a write waits for a terminal that takes nothing: not at all, up to the stall limit
+  // (taking in keys meanwhile), or, on the way out, until it reads again or the program is asked
+  // to end: the exit sequence must reach a terminal held by flow control.
+  enum class Patience { none, stall_limit, until_end_requested };
+  // Writes what the terminal takes of `bytes`, waiting as `patience` says; returns how many
+  // bytes are done (all of them when the terminal is gone).
+  std::size_t write_some(std::string_view bytes, Patience patience);
+  bool wait_until_writable(int fd, Patience patience);
   int output_descriptor() const;
   void show_held_back();
   std::string title_bytes() const;

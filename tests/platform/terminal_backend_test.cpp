@@ -11,6 +11,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -425,6 +426,38 @@ TEST(TerminalBackend, StalledTerminalGetsWholeSequencesAndTheLatestScreen) {
   EXPECT_NE(all.find("\x1b[4;5H\x1b[4 q\x1b[?25h\x1b[?2026l", repaint), std::string::npos);
   backend.stop();
   EXPECT_NE(terminal.output().find("\x1b[?1049l"), std::string::npos);
+}
+
+// Leaving while the terminal does not read (flow control holds it): the rest of the frame and
+// the exit sequence wait for it to read again, past the stall limit, and arrive whole. Asked to
+// end meanwhile, the program stops waiting.
+TEST(TerminalBackend, ExitSequenceWaitsForAStalledTerminal) {
+  for (const bool asked_to_end : {false, true}) {
+    FakeTerminal terminal(Replies::device_attributes);
+    const ConsoleSize size{250, 150};
+    terminal.resize(size.columns, size.rows);
+    TerminalBackend backend(terminal.fd(), terminal.fd());
+    backend.start();
+    terminal.pause(true);
+    backend.present(std::vector<ScreenCell>(250 * 150, ScreenCell{U'\u2550', 0x1B}), size);
+    std::future<void> leaving = std::async(std::launch::async, [&backend] { backend.stop(); });
+    if (asked_to_end) {
+      raise(SIGTERM);
+      EXPECT_EQ(leaving.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "still waiting";
+      terminal.pause(false);
+      continue;
+    }
+    // Longer than the stall limit, which a frame waits at most.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    terminal.pause(false);
+    leaving.get();
+    const std::string all = terminal.output();
+    TerminalReplay replay(size.columns, size.rows);
+    replay.play(all);
+    EXPECT_EQ(replay.broken(), std::vector<std::string>{});
+    EXPECT_EQ(occurrences(all, "\u2550"), size.columns * size.rows);
+    EXPECT_TRUE(all.ends_with("\x1b[0m\x1b[?25h\x1b[23;0t\x1b[?1049l"));
+  }
 }
 
 // Waits up to five seconds for the child to stop (`stopped`) or to end; false if it did not.

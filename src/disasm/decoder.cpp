@@ -567,7 +567,7 @@ void set_sizes(Instruction& in) {
 void set_size_64(Instruction& in, std::uint32_t desc) {
   const bool forced = (desc & d::forced_size_64) != 0;
   const bool by_default = ((desc & d::default_size_64) != 0) & (in.operand_size == 4);
-  in.operand_size = forced | by_default ? 8 : in.operand_size;
+  in.operand_size = (forced || by_default) ? 8 : in.operand_size;
 }
 
 constexpr std::uint32_t validity_bit(int mode_bits) { return mode_bits == 64 ? d::valid_64 : d::valid_32; }

@@ -419,5 +419,30 @@ TEST_F(DecodeViewAnnotationTest, NamesCommentsAndSeparators) {
   EXPECT_EQ(colours(run, 3, text_column + 22, 9), ".........") << "a comment keeps the normal colour";
 }
 
+// The automatic width follows what the image model says of the region at the cursor: 64 in
+// x86-64 code.
+class DecodeViewImageWidthTest : public DecodeViewTest {
+ protected:
+  void SetUp() override {
+    decode_image_hooks.width_at = [](std::uint64_t offset) { return offset < 4 ? 64 : 32; };
+  }
+  void TearDown() override { decode_image_hooks = {}; }
+};
+
+TEST_F(DecodeViewImageWidthTest, AutomaticWidthTakesSixtyFourFromTheImage) {
+  const std::vector<std::uint8_t> code = {0x41, 0x50, 0x90, 0x90, 0x41, 0x50};
+  const KeyCase cases[] = {
+      {"", "a64"},
+      {"Ctrl-F1", " 16"},
+      {"Ctrl-F1 Ctrl-F1 Ctrl-F1 Ctrl-F1", "a64"},
+  };
+  for (const auto& c : cases) {
+    const HeadlessRun run = decode(code, c.keys);
+    EXPECT_NE(run.rows[0].find(std::string(c.expected) + "     0000"), std::string::npos) << c.keys << ": " << run.rows[0];
+  }
+  EXPECT_EQ(view_row(decode(code), 1).substr(text_column - 1), "push        r8");
+  EXPECT_EQ(view_row(decode(code, "Ctrl-F1"), 1).substr(text_column - 1), "inc         cx");
+}
+
 }  // namespace
 }  // namespace vorn

@@ -133,6 +133,7 @@ constexpr Op three = op(Method::constant, 3);
 constexpr Op STR = op(Method::string, sc::none);
 constexpr Op AL = op(Method::accumulator, sc::byte);
 constexpr Op eAX = op(Method::accumulator, sc::operand);
+constexpr Op eAXz = op(Method::accumulator, sc::word_or_dword);  // ports: never 64 bits
 constexpr Op AXm = op(Method::ax_in_modrm, sc::word);
 constexpr Op CL = op(Method::cl, sc::byte);
 constexpr Op DX = op(Method::dx, sc::word);
@@ -246,11 +247,11 @@ constexpr auto one_byte_rows = exactly<256>(
     x87(x_d8), x87(x_d9), x87(x_da), x87(x_db), x87(x_dc), x87(x_dd), x87(x_de), x87(x_df),
     // E0-E7
     I(M::loopne, Jb), I(M::loope, Jb), I(M::loop, Jb), variants(vs::jcxz),
-    I(M::in, AL, IUb, keep1), I(M::in, eAX, IUb), I(M::out, IUb, AL, keep2), I(M::out, IUb, eAX),
+    I(M::in, AL, IUb, keep1), I(M::in, eAXz, IUb), I(M::out, IUb, AL, keep2), I(M::out, IUb, eAXz),
     // E8-EF
     I(M::call, Jz, f64), I(M::jmp, Jz, f64), I(M::jmpf, Ap, no64), I(M::jmps, Jb),
-    I(M::in, AL, DX, keep2), I(M::in, eAX, DX, keep2), I(M::out, DX, AL, keep1),
-    I(M::out, DX, eAX, keep1),
+    I(M::in, AL, DX, keep2), I(M::in, eAXz, DX, keep2), I(M::out, DX, AL, keep1),
+    I(M::out, DX, eAXz, keep1),
     // F0-F7 (0xF0, 0xF2 and 0xF3 are taken as prefixes)
     I(M::lock), I(M::ice1), I(M::repne), I(M::repe), I(M::hlt), I(M::cmc), group(g_f6), group(g_f7),
     // F8-FF

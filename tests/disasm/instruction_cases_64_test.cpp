@@ -105,6 +105,9 @@ constexpr Case cases[] = {
     {"41 0F 21 C7", 4, "mov         r15,dr0"},
     {"0F 01 F8", 3, "swapgs"},
     {"0F 05", 2, "syscall"},
+    {"48 E5 60", 3, "in          eax,060", " ;'`'"},
+    {"48 EF", 2, "out         dx,eax"},
+    {"66 ED", 2, "in          ax,dx"},
     // 64-bit immediates and direct offsets
     {"48 B8 88 77 66 55 44 33 22 11", 10, "mov         rax,011223344`55667788", " ;'.\"3DUfw.'"},
     {"49 BF 00 00 00 00 01 00 00 00", 10, "mov         r15,000000001`00000000"},

@@ -47,6 +47,11 @@ void show_decode_screen() {
   redraw_status_line();
 }
 
+int draw_decode_now() {
+  show_decode_screen();
+  return decode_line_table.line_of(current_file().cursor_offset);
+}
+
 void top_to_cursor() { current_file().top_offset = current_file().cursor_offset; }
 void toggle_short_numbers() { decode_options.short_numbers = !decode_options.short_numbers; }
 void toggle_signed_immediates() { decode_options.signed_immediates = !decode_options.signed_immediates; }
@@ -106,7 +111,7 @@ void install_decode_view() {
   reset_decode_options();
   highlight_text.clear();
   set_decode_highlight({});
-  view_placements[3] = ViewPlacement{place_decode_page, nullptr, place_decode_end};
+  view_placements[3] = ViewPlacement{place_decode_page, nullptr, place_decode_end, draw_decode_now};
 }
 
 }  // namespace vorn

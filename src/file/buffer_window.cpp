@@ -18,6 +18,7 @@
 namespace vorn {
 
 BufferWindow buffer_window;
+bool write_failed = false;
 
 namespace {
 
@@ -79,19 +80,79 @@ std::int64_t read_at(std::uint64_t offset, void* destination, std::uint32_t coun
 }
 
 int write_at(std::uint64_t offset, const void* source, std::uint32_t count) {
-  if (seek_to(offset) != offset) return -1;
-  return guarded_write(file_context.handle, source, count) == static_cast<std::int64_t>(count) ? 0 : -1;
+  // Every attempt, a retry after a device error too, writes the whole range from its start:
+  // one that stopped half-way must not go on with the first bytes where it stopped.
+  const SysResult result = guarded_call(Transfer::writing, [&] {
+    const SysResult seek = sys_seek(file_context.handle, offset, SEEK_SET);
+    return seek.ok() && static_cast<std::uint64_t>(seek.value) == offset
+               ? sys_write(file_context.handle, source, count)
+               : SysResult{-1, seek.ok() ? EINVAL : seek.error};
+  });
+  return device_error == 0 && result.ok() && result.value == static_cast<std::int64_t>(count) ? 0 : -1;
 }
 
-void flush_window() {
-  if (!buffer_window.dirty) return;
+void mark_changed(std::uint64_t offset, std::uint32_t count) {
+  const auto begin = static_cast<std::uint32_t>(offset - buffer_window.fill_offset);
+  const std::uint32_t end = begin + count;
+  BufferWindow& window = buffer_window;
+  const bool first = !window.dirty || window.changed_end <= window.changed_begin;
+  window.changed_begin = first ? begin : std::min(window.changed_begin, begin);
+  window.changed_end = first ? end : std::max(window.changed_end, end);
+  window.dirty = true;
+}
+
+namespace {
+
+// The bytes of the window to write: the changed stretch, cut at the file's present end (the
+// file may have shrunk since it was read; writing there would make it grow).
+struct WriteRange {
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+};
+
+WriteRange changed_range() {
+  const BufferWindow& window = buffer_window;
+  const bool whole = window.changed_end <= window.changed_begin;
+  WriteRange range{whole ? 0 : window.changed_begin, whole ? window.fill_count : std::min(window.changed_end, window.fill_count)};
+  const SysResult size = sys_reported_size(file_context.handle);
+  if (size.ok()) {
+    const auto present = static_cast<std::uint64_t>(size.value);
+    const std::uint64_t room = present > window.fill_offset ? present - window.fill_offset : 0;
+    range.end = static_cast<std::uint32_t>(std::min<std::uint64_t>(range.end, room));
+  }
+  range.begin = std::min(range.begin, range.end);
+  return range;
+}
+
+// After a failed write the window shows again what the file holds.
+void reread_window() {
+  BufferWindow& window = buffer_window;
+  if (read_at(window.fill_offset, window.bytes.data(), window.fill_count) < 0) window.bytes.fill(0);
+  call_hook(file_hooks.window_loaded);
+}
+
+}  // namespace
+
+bool flush_window() {
+  if (!buffer_window.dirty) return true;
   buffer_window.dirty = false;
-  if (open_for_writing() == 0) return;
-  if (write_at(buffer_window.fill_offset, buffer_window.bytes.data(), buffer_window.fill_count) != 0) {
+  const WriteRange range = changed_range();
+  buffer_window.changed_begin = buffer_window.changed_end = 0;
+  if (open_for_writing() == 0) {
+    write_failed = true;
+    reread_window();
+    return false;
+  }
+  if (range.end > range.begin &&
+      write_at(buffer_window.fill_offset + range.begin, buffer_window.bytes.data() + range.begin,
+               range.end - range.begin) != 0) {
+    write_failed = true;
+    reread_window();
     show_message("Write error");
-    return;
+    return false;
   }
   file_context.write_state = 2;
+  return true;
 }
 
 void fill_window() {

@@ -16,6 +16,10 @@ struct BufferWindow {
   std::uint64_t fill_offset = 0;  // where the window was last read
   std::uint32_t fill_count = 0;   // how many valid bytes were read there
   bool dirty = false;             // changed bytes not yet written back
+  // The stretch of the window changed since it was last written, as window indices; empty
+  // (end not after begin) means the whole window.
+  std::uint32_t changed_begin = 0;
+  std::uint32_t changed_end = 0;
 };
 
 extern BufferWindow buffer_window;
@@ -29,7 +33,15 @@ std::uint64_t offset_of(const std::uint8_t* address);
 bool ensure_visible(std::uint64_t offset, std::uint32_t units);
 void load_window(std::uint64_t offset);
 void fill_window();
-void flush_window();
+// Notes that `count` bytes from `offset` were changed in the window; they are written back by
+// the next flush.
+void mark_changed(std::uint64_t offset, std::uint32_t count);
+// Writes the changed bytes back. Only those bytes are written, and never past the file's
+// present end, so the file keeps its size. A failed write shows "Write error", sets
+// `write_failed` and reads the window anew, so that it shows what the file holds; false then.
+bool flush_window();
+// Set by a failed write-back; whoever reports success of a series of writes clears it first.
+extern bool write_failed;
 void refresh_size();
 void reset_positions(bool remove_block);
 

@@ -35,9 +35,4 @@ std::int64_t guarded_read(int fd, void* destination, std::size_t count) {
   return device_error != 0 || !result.ok() ? -1 : result.value;
 }
 
-std::int64_t guarded_write(int fd, const void* source, std::size_t count) {
-  const SysResult result = guarded_call(Transfer::writing, [&] { return sys_write(fd, source, count); });
-  return device_error != 0 || !result.ok() ? -1 : result.value;
-}
-
 }  // namespace vorn

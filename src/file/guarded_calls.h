@@ -33,8 +33,7 @@ SysResult guarded_test_write_access(const char* path);
 SysResult guarded_open(const char* path, bool for_writing);
 SysResult guarded_create(const char* path);
 SysResult guarded_set_mode(const char* path, mode_t mode);
-// Read and write report -1 whenever a device error is left after the retries.
+// Reading reports -1 whenever a device error is left after the retries.
 std::int64_t guarded_read(int fd, void* destination, std::size_t count);
-std::int64_t guarded_write(int fd, const void* source, std::size_t count);
 
 }  // namespace vorn

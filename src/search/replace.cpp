@@ -12,13 +12,16 @@
 #include "records/program_state.h"
 #include "records/settings.h"
 #include "search/file_search.h"
+#include "search/files_pass.h"
 #include "search/search_window.h"
 #include "ui/messages.h"
 #include "ui/pattern_history.h"
 #include "ui/status_line.h"
 #include "ui/windows.h"
+#include "view_services/show_offset.h"
 #include "view_services/view_position.h"
 #include "views/block.h"
+#include "views/code_pages.h"
 
 namespace vorn {
 
@@ -56,11 +59,13 @@ int replace_match(std::uint64_t offset, std::uint64_t& count) {
   const SearchPattern& replacement = replace_settings.replacement;
   const FileState& state = current_file();
   if (offset < state.buffer_start || offset + replacement.length > state.buffer_end) load_window(offset);
+  // A write-back that failed while the window moved stops the replace.
+  if (write_failed) return replace_stopped;
   for (std::size_t i = 0; i < replacement.length; ++i) {
     const std::uint64_t at = offset + i;
     if (replacement.wildcard[i] || at < state.buffer_start || at >= state.buffer_end) continue;
     *byte_at(at) = replacement.bytes[i];
-    buffer_window.dirty = true;
+    mark_changed(at, 1);
   }
   ++count;
   return search_found;
@@ -75,10 +80,11 @@ std::uint64_t first_replace_offset(std::uint64_t from, std::uint64_t to) {
   return backward ? block_last() + 1 : block_first();
 }
 
-// The screen row of the match after the view was placed on it; the prompt avoids it.
+// The view placed on the match and drawn; the view row that shows the match, which the prompt
+// leaves uncovered (-1 when no row does).
 int show_match_for_prompt(int mode) {
   show_last_match(mode);
-  return -1;
+  return draw_view_page(mode);
 }
 
 struct SavedSearchState {
@@ -115,6 +121,7 @@ int replace_matches(int mode, int result, std::uint64_t& count) {
     }
     if (result == search_aborted || result == replace_stopped) break;
     result = find_from(next_search_offset());
+    if (write_failed) result = replace_stopped;
   }
   return result;
 }
@@ -169,21 +176,33 @@ int replace_prompt(int match_row) {
 }
 
 int replace_command(int mode, std::uint64_t from, std::uint64_t to) {
-  if (!replace_dialog(mode)) return search_nothing_done;
-  if (status_values.search_scope != scope_all_files) {
+  if (!replace_dialog(mode)) {
+    end_files_pass();
+    return search_nothing_done;
+  }
+  const bool all_files = status_values.search_scope == scope_all_files;
+  if (!all_files) {
     replace_settings.replace_all = false;
     replace_settings.replace_quietly = false;
   }
+  // In a file of a walk through the listed files the replace talks to the user as in any file:
+  // its prompts, write errors and retry questions are shown.
+  program.search_across_files = false;
+  write_failed = false;
   const FileState& state = current_file();
   const SavedSearchState saved{program.last_match, state.cursor_offset, state.top_offset};
 
   std::uint64_t count = 0;
   int result = find_from(first_replace_offset(from, to));
   result = replace_matches(mode, result, count);
-
-  const bool was_dirty = buffer_window.dirty;
   flush_window();
-  const bool write_failed = was_dirty && file_context.write_state != 2;
+  if (write_failed && (result == search_found || result == search_not_found)) result = replace_stopped;
+
+  if (result == search_not_found && carry_to_next_file(mode, {replace_code_key, key::enter, key::enter})) {
+    redraw_offset_field(current_file().cursor_offset);
+    return result;
+  }
+  end_files_pass();
   if (count != 0 && result == search_not_found) result = replace_stopped;
   report_search_result(result);
   if (result != search_found && result != replace_stopped && result != search_aborted) {
@@ -191,7 +210,8 @@ int replace_command(int mode, std::uint64_t from, std::uint64_t to) {
     current_file().cursor_offset = saved.cursor;
     current_file().top_offset = saved.top;
   }
-  if (count != 0 && !write_failed && status_values.search_scope != scope_all_files) {
+  // A failed write said so; the count would claim what the file does not hold.
+  if (count != 0 && !write_failed && !all_files) {
     show_message("Total replaces: %llu", static_cast<unsigned long long>(count));
   }
   if (replace_settings.replacement.length != 0 && (result == search_aborted || result == replace_stopped) &&
@@ -204,15 +224,52 @@ int replace_command(int mode, std::uint64_t from, std::uint64_t to) {
   return result;
 }
 
-int replace_key_command(int mode) {
-  program.match_seen = true;
-  const FileState& state = current_file();
-  const int result = replace_command(mode, state.top_offset, std::max(state.page_end, state.top_offset));
+namespace {
+
+// Replaces over the range the caller gives and shows the last match.
+int replace_over(int mode, std::uint64_t from, std::uint64_t to) {
+  const int result = replace_command(mode, from, to);
   if (result == search_found) {
     show_last_match(mode);
     current_file().search_hit = current_view_position(mode);
   }
   return mode;
+}
+
+int replace_over_page(int mode) {
+  const FileState& state = current_file();
+  return replace_over(mode, state.top_offset, std::max(state.page_end, state.top_offset));
+}
+
+}  // namespace
+
+int replace_key_command(int mode) {
+  // A new replace asks before its first replacement, whatever an earlier one was answered.
+  end_files_pass();
+  replace_settings.replace_all = false;
+  replace_settings.replace_quietly = false;
+  files_pass.code_page = current_file().code_page;
+  program.match_seen = true;
+  return replace_over_page(mode);
+}
+
+int replace_code_command(int mode) {
+  if (!files_pass.running) return replace_over_page(mode);
+  switch (arrive_in_file(mode, replace_code_key)) {
+    case PassArrival::change_mode:
+      return files_pass.mode;
+    case PassArrival::ended:
+      replace_settings.replace_all = false;
+      replace_settings.replace_quietly = false;
+      return mode;
+    case PassArrival::run_here:
+      break;
+  }
+  // Every file of the walk shows its characters as the file where the replace began.
+  const CodePageRecord& start = files_pass.code_page;
+  set_code_page_record(current_file().code_page, start.table_index, static_cast<std::uint32_t>(start.code_page),
+                       start.parity);
+  return replace_over(mode, 0, file_context.file_size);
 }
 
 void reset_replace() { replace_settings = ReplaceSettings{}; }

@@ -29,6 +29,10 @@ int replace_prompt(int match_row);
 int replace_command(int mode, std::uint64_t from, std::uint64_t to);
 // Ctrl-F3 in a view: replaces over the page's range and shows the last match.
 int replace_key_command(int mode);
+// The internal replace key: as Ctrl-F3 without starting anew; pushed by a replace through the
+// command-line files, it replaces in the file just opened from its start (backward: its end).
+inline constexpr std::uint16_t replace_code_key = 0xFFE2;
+int replace_code_command(int mode);
 
 void reset_replace();
 

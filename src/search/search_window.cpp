@@ -13,6 +13,7 @@
 #include "records/program_state.h"
 #include "records/settings.h"
 #include "search/file_search.h"
+#include "search/files_pass.h"
 #include "ui/help_viewer.h"
 #include "ui/keybar.h"
 #include "ui/keybar_labels.h"
@@ -23,8 +24,6 @@
 #include "views/display_translation.h"
 
 namespace vorn {
-
-SearchWindowHooks search_window_hooks;
 
 namespace {
 
@@ -277,7 +276,7 @@ void draw_edited_fields(const PatternFieldRows& form, const FieldEdit& e) {
 }
 
 void step_scope() {
-  const int files = search_window_hooks.listed_file_count != nullptr ? search_window_hooks.listed_file_count() : 1;
+  const int files = command_line_file_count();
   std::uint8_t scope = status_values.search_scope;
   scope = scope == scope_all_files ? scope_file : scope == scope_file ? scope_block : scope_all_files;
   if (scope == scope_all_files && files < 2) scope = scope_file;

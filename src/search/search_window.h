@@ -30,13 +30,6 @@ inline constexpr std::uint16_t return_to_hit_key = 0xFFE4;
 
 enum class SearchWindowEnd { confirmed, cancelled, went_to_hit };
 
-// Hooks the layers above install: how many files the command line named (the all-files
-// scope is offered from two on).
-struct SearchWindowHooks {
-  int (*listed_file_count)() = nullptr;
-};
-extern SearchWindowHooks search_window_hooks;
-
 // The search window over the current search pattern; on Enter the pattern, its field flag
 // and its prepared form are stored. F5 ends it and, when a hit position was saved, sends the
 // key that returns there.

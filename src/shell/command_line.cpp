@@ -163,6 +163,8 @@ void step_listed_file(int direction) {
   open_listed_file((count + file_list_menu.list.selection + direction) % count);
 }
 
+int current_listed_file() { return file_list_menu.list.selection; }
+
 void open_listed_file(int index) {
   file_list_menu.list.selection = index;
   program.recovery_code = 3;

@@ -30,6 +30,8 @@ void set_up_file_list(std::uint32_t result);
 void command_line_files_menu();
 // Ctrl-F11, Ctrl-F12: opens the previous or next listed file (wrapping around).
 void step_listed_file(int direction);
+// The index of the listed file opened last.
+int current_listed_file();
 // Opens listed file `index` as the newest entry of the file ring.
 [[noreturn]] void open_listed_file(int index);
 

@@ -30,6 +30,7 @@
 #include "names/name_lookup.h"
 #include "names/names_menu.h"
 #include "disasm/decode_lines.h"
+#include "search/files_pass.h"
 #include "search/replace.h"
 #include "search/search_commands.h"
 #include "search/search_window.h"
@@ -218,6 +219,13 @@ int next_listed_file(int mode) {
   return mode;
 }
 
+// Ctrl-Enter in the Decode view searches on (Enter there goes to the next view).
+int decode_search_next(int mode) {
+  if (mode == decode_mode) return search_next_command(mode);
+  error_beep();
+  return mode;
+}
+
 // The help section of the view whose key is being dispatched.
 std::string_view view_help_section;
 
@@ -313,6 +321,9 @@ constexpr std::array common_keys = {
     CommonKey{key::f7, search_command},
     CommonKey{key::shift_f7, search_next_command},
     CommonKey{key::ctrl_f3, replace_key_command},
+    CommonKey{replace_code_key, replace_code_command},
+    CommonKey{continue_search_key, continue_search_command},
+    CommonKey{key::ctrl_enter, decode_search_next},
     CommonKey{return_to_hit_key, return_to_hit_command},
 };
 

@@ -31,6 +31,7 @@
 #include "platform/directories.h"
 #include "platform/posix_file.h"
 #include "search/file_search.h"
+#include "search/files_pass.h"
 #include "search/replace.h"
 #include "search/search_window.h"
 #include "ui/help_viewer.h"
@@ -77,6 +78,7 @@ void reset_records() {
   reset_file_browser();
   reset_names_menu();
   reset_file_search();
+  reset_files_pass();
   reset_replace();
 }
 
@@ -114,6 +116,12 @@ OpenFileFacts facts_of_open_file() {
 
 int listed_file_count() { return static_cast<int>(command_line_files.size()); }
 
+// A listed file that cannot be opened while a search walks through the list is passed over.
+void skip_missing_listed_file() {
+  const int step = files_pass_step();
+  if (step != 0) step_listed_file(step);
+}
+
 bool pick_file_in_browser(std::string& name) { return browse(file_context.handle > 0, &name); }
 
 // Each layer hands the layers below it the calls they make upwards.
@@ -125,7 +133,8 @@ void install_hooks() {
   status_hooks.open_file = facts_of_open_file;
   status_hooks.hex64_text = hex64_text;
   install_common_commands();
-  search_window_hooks.listed_file_count = listed_file_count;
+  listed_file_hooks = ListedFileHooks{listed_file_count, current_listed_file};
+  file_hooks.skip_to_next_listed_file = skip_missing_listed_file;
   install_calculator();
   file_hooks.push_position = push_position;
   file_hooks.reset_navigation = forget_navigation;

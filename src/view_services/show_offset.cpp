@@ -33,4 +33,9 @@ void place_at_end(int mode) {
   if (placement != nullptr && placement->place_end != nullptr) placement->place_end();
 }
 
+int draw_view_page(int mode) {
+  const ViewPlacement* placement = placement_of(mode);
+  return placement != nullptr && placement->draw_page != nullptr ? placement->draw_page() : -1;
+}
+
 }  // namespace vorn

@@ -14,6 +14,10 @@ struct ViewPlacement {
   void (*realign_top)() = nullptr;
   // Places the page so that the cursor, on the file's last byte, shows on the last page.
   void (*place_end)() = nullptr;
+  // Draws the page as placed and returns the view row (0: the row under the status line) that
+  // shows the cursor's byte (in the Text view: the first byte of the last match), -1 when no
+  // row does.
+  int (*draw_page)() = nullptr;
 };
 
 // Indexed by mode: 1 Text, 2 Hex, 3 Decode.
@@ -24,5 +28,8 @@ void show_offset(int mode, std::uint64_t offset);
 int top_at_cursor(int mode);
 // Places the view of `mode` on the end of the file (the cursor already on the last byte).
 void place_at_end(int mode);
+// Draws the view of `mode` now, from inside a command, and returns the row its draw_page
+// reports; -1 for a view that cannot draw itself from there.
+int draw_view_page(int mode);
 
 }  // namespace vorn

@@ -72,6 +72,15 @@ void realign_hex_top() { current_file().top_offset &= current_layout().line_mask
 
 void place_hex_end() { current_file().top_offset = last_page_top(geometry_of(current_layout())); }
 
+int draw_hex_now() {
+  const HexLayout layout = current_layout();
+  prepare_page(layout);
+  show_page(layout);
+  const FileState& state = current_file();
+  if (state.cursor_offset < state.top_offset || state.cursor_offset >= state.top_offset + layout.page_bytes) return -1;
+  return static_cast<int>((state.cursor_offset - state.top_offset) / layout.line_bytes);
+}
+
 }  // namespace
 
 void place_hex_page(std::uint64_t target) {
@@ -105,6 +114,8 @@ int hex_view(int mode) {
   return next;
 }
 
-void install_hex_view() { view_placements[2] = ViewPlacement{place_hex_page, realign_hex_top, place_hex_end}; }
+void install_hex_view() {
+  view_placements[2] = ViewPlacement{place_hex_page, realign_hex_top, place_hex_end, draw_hex_now};
+}
 
 }  // namespace vorn

@@ -61,14 +61,28 @@ int last_used_column() {
   return last;
 }
 
-int first_match_column() {
+namespace {
+
+struct MatchCell {
+  int row = -1;
+  int column = -1;
+};
+
+MatchCell first_match_cell() {
   const std::uint8_t cursor = palette_colour(palette_index::view_cursor);
+  int index = 0;
   for (const TextRow& row : data_rows()) {
     const auto found = std::find(row.attrs.begin(), row.attrs.end(), cursor);
-    if (found != row.attrs.end()) return static_cast<int>(found - row.attrs.begin());
+    if (found != row.attrs.end()) return {index, static_cast<int>(found - row.attrs.begin())};
+    ++index;
   }
-  return -1;
+  return {};
 }
+
+}  // namespace
+
+int first_match_column() { return first_match_cell().column; }
+int first_match_row() { return first_match_cell().row; }
 
 void place_text_page(std::uint64_t target) {
   target = align_text_unit(target);

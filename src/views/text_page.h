@@ -33,6 +33,8 @@ int last_used_column();
 // The first column shown in the cursor colour (the last match), scanning from the top row;
 // -1 when there is none.
 int first_match_column();
+// The first row showing a byte in the cursor colour (the last match); -1 when there is none.
+int first_match_row();
 
 // Puts the row of `target` in the middle of the page; the cursor becomes `target`.
 void place_text_page(std::uint64_t target);

@@ -136,6 +136,11 @@ void draw_text_view() {
   redraw_status_line();
 }
 
+int draw_text_now() {
+  draw_text_view();
+  return first_match_row();
+}
+
 void set_text_labels() {
   set_wrap_label(wrapped());
   set_tab_label(current_file().tabs != 0);
@@ -163,7 +168,7 @@ int text_view(int mode) {
 }
 
 void install_text_view() {
-  view_placements[1] = ViewPlacement{place_text_page, nullptr, place_text_page_end};
+  view_placements[1] = ViewPlacement{place_text_page, nullptr, place_text_page_end, draw_text_now};
 }
 
 }  // namespace vorn

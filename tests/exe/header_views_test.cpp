@@ -6,7 +6,6 @@
 #include "exe_fixtures.h"
 #include "headless_run.h"
 #include "records/file_ring.h"
-#include "screen_text.h"
 #include "temp_files.h"
 
 namespace vorn {

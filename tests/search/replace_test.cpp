@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "records/program_state.h"
@@ -14,11 +17,7 @@ namespace {
 using testing::HeadlessRun;
 using testing::read_whole_file;
 using testing::run_headless;
-
-bool screen_shows(const HeadlessRun& run, std::string_view text) {
-  return std::any_of(run.rows.begin(), run.rows.end(),
-                     [text](const std::string& row) { return row.find(text) != std::string::npos; });
-}
+using testing::screen_shows;
 
 class ReplaceTest : public ::testing::Test {
  protected:
@@ -100,6 +99,105 @@ TEST_F(ReplaceTest, TheModeOfAReadOnlyFileIsPutBack) {
   struct stat status {};
   ASSERT_EQ(stat(file.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0444U);
+}
+
+// The prompt never covers the row that shows the match: it moves off that row (or stays centred
+// when the match is elsewhere) in each view. Each match row is looked for by what it shows in
+// the columns the centred box would cover.
+TEST_F(ReplaceTest, ThePromptLeavesTheMatchRowVisible) {
+  struct Case {
+    std::string_view name, keys;
+    std::size_t offset;
+    std::string match_row;  // what the match's row shows when nothing covers it
+  };
+  const std::string hex_row = "41 42 2E 2E-2E 2E 2E 2E-2E 2E 2E 2E-2E 2E 2E 2E";
+  const Case cases[] = {
+      {"Hex, the match in mid-screen", "Enter", 0x1000, "00001000:  " + hex_row},
+      {"Hex, the match a page from the end", "Enter", 0x1F00, "00001F00:  " + hex_row},
+      {"Hex, the match near the top", "Enter", 0x20, "00000020:  " + hex_row},
+      {"Text, the match in mid-screen", "", 0x1000 + 32, std::string(32, '.') + "AB....."},
+      {"Decode, the match in mid-screen", "Enter Enter", 0x1000, "inc         cx"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes(0x2000, '.');
+    // In the Text view a line end every 64 bytes puts the match first on its row.
+    const bool text = c.keys.empty();
+    for (std::size_t at = 63; text && at < bytes.size(); at += 64) bytes[at] = '\n';
+    bytes.replace(c.offset, 2, "AB");
+    const std::string file = dir.write("file", bytes);
+    const std::string pattern = text ? "\"AB\"" : "\"4142\"";
+    const HeadlessRun run = run_headless({file}, std::string(c.keys) + " Ctrl-F3 " + pattern + " Enter \"5A\" Enter");
+    ASSERT_TRUE(screen_shows(run, "(Y)es, (N)o, (A)ll ?")) << c.name;
+    const auto row = std::find_if(run.rows.begin(), run.rows.end(), [&c](const std::string& shown) {
+      return shown.find(c.match_row) != std::string::npos;
+    });
+    EXPECT_NE(row, run.rows.end()) << c.name << ": the match row is covered";
+  }
+}
+
+// A write-back that fails half-way (here: the file size limit of the process cuts it, as a full
+// disk would) says so, never reports a total, changes no byte outside a match, keeps the file's
+// size, and gives the file its mode and times back.
+class FailingWriteTest : public ReplaceTest {
+ protected:
+  static constexpr std::size_t file_size = 600'000;
+  static constexpr rlim_t size_limit = 300'000;
+
+  // Runs `keys` on `file` while the process may write no byte at or past `size_limit`.
+  HeadlessRun run_with_size_limit(const std::string& file, std::string_view keys) {
+    rlimit before{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limited = before;
+    limited.rlim_cur = size_limit;
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    HeadlessRun run = run_headless({file}, keys);
+    run_headless({dir.write("other", "x")}, "Esc");  // closes the file: mode and times go back
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, previous_handler);
+    return run;
+  }
+};
+
+TEST_F(FailingWriteTest, SaysSoAndChangesNothingElse) {
+  struct Case {
+    std::string_view name;
+    std::size_t first, second;  // where "AB" stands in the file
+    std::string_view keys;
+  };
+  const Case cases[] = {
+      {"the last match past the limit", 100, 500'000, "Enter Ctrl-F3 \"4142\" Enter \"5A5A\" Enter A"},
+      {"a match across the limit, written half", 100, size_limit - 1,
+       "Enter Ctrl-F3 \"4142\" Enter \"5A5A\" Enter A"},
+      {"quietly, Alt-A", 100, 500'000, "Enter Ctrl-F3 \"4142\" Enter \"5A5A\" Enter Alt-A"},
+      {"only the match past the limit", 500'000, 500'100, "Enter Ctrl-F3 \"4142\" Enter \"5A5A\" Enter A"},
+  };
+  constexpr timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  for (const Case& c : cases) {
+    std::string bytes(file_size, '.');
+    bytes.replace(c.first, 2, "AB");
+    bytes.replace(c.second, 2, "AB");
+    const std::string file = dir.write("file", bytes);
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), long_ago, 0), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const HeadlessRun run = run_with_size_limit(file, c.keys);
+    EXPECT_TRUE(screen_shows(run, "Write error")) << c.name;
+    EXPECT_FALSE(screen_shows(run, "Total replaces")) << c.name;
+    const std::string after = read_whole_file(file);
+    ASSERT_EQ(after.size(), file_size) << c.name;
+    // Bytes outside the matches are untouched; a match below the limit is written whole, one
+    // at or past it not at all, one across it at most up to the limit.
+    for (const std::size_t at : {c.first, c.second}) {
+      const std::string expected = at + 2 <= size_limit ? "ZZ" : at >= size_limit ? "AB" : "ZB";
+      EXPECT_EQ(after.substr(at, 2), expected) << c.name << " at " << at;
+      bytes.replace(at, 2, after.substr(at, 2));
+    }
+    EXPECT_TRUE(after == bytes) << c.name << ": a byte outside the matches changed";
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0444U) << c.name;
+    EXPECT_EQ(status.st_mtim.tv_sec, long_ago[1].tv_sec) << c.name;
+  }
 }
 
 }  // namespace

@@ -21,13 +21,10 @@ namespace {
 
 using testing::HeadlessRun;
 using testing::run_headless;
+using testing::screen_shows;
 
 constexpr std::uint64_t none = ~std::uint64_t{0};
 
-bool screen_shows(const HeadlessRun& run, std::string_view text) {
-  return std::any_of(run.rows.begin(), run.rows.end(),
-                     [text](const std::string& row) { return row.find(text) != std::string::npos; });
-}
 
 class SearchWindowTest : public ::testing::Test {
  protected:

@@ -76,4 +76,12 @@ inline HeadlessRun run_headless(const std::vector<std::string>& args, std::strin
           backend.title()};
 }
 
+// True when a row of the screen the run left holds `text`.
+inline bool screen_shows(const HeadlessRun& run, std::string_view text) {
+  for (const std::string& row : run.rows) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace vorn::testing

@@ -1,6 +1,6 @@
 # Two commands do all the set-up: `make run ARGS='FILE...'` and `make test`.
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev clang \
-            libclang-rt-14-dev tmux nasm libzydis-dev gcc-multilib
+            libclang-rt-14-dev tmux nasm libzydis-dev gcc-multilib ripgrep
 ARGS ?=
 
 .PHONY: run test bench deps release test-build fuzz

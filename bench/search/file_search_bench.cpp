@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,16 +24,30 @@ constexpr std::size_t file_size = std::size_t{1} << 30;
 constexpr std::size_t block_size = std::size_t{1} << 20;
 constexpr std::string_view needle = "Needle-In-a-File";  // 16 bytes
 
-// Text-like bytes (lower-case letters and blanks, no capitals and no '-') so that the skip
-// table meets many bytes of the pattern, as in a real text file, and no match.
+// Text-like bytes (lines of lower-case letters and blanks, about 80 characters long, no
+// capitals and no '-') so that the skip table meets many bytes of the pattern, as in a real
+// text file, and no match. The line ends keep the peers, which work line by line, on their
+// usual footing.
 std::vector<char> sample_block() {
   std::vector<char> block(block_size);
   std::mt19937 random(11);
   for (char& byte : block) {
-    const auto value = static_cast<int>(random() % 30);
-    byte = value < 26 ? static_cast<char>('a' + value) : ' ';
+    const auto value = static_cast<int>(random() % 80);
+    byte = value == 0 ? '\n' : value < 12 ? ' ' : static_cast<char>('a' + value % 26);
   }
   return block;
+}
+
+// The bytes this process has read through system calls so far ("rchar" of /proc/self/io): the
+// search reads each byte of the file once, in order, so it grows by the file size a search.
+double bytes_read_so_far() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
 }
 
 const vorn::bench::CachedSampleFile& sample_file() {
@@ -81,11 +96,14 @@ void search_beside_peers(benchmark::State& state) {
   double rg_total = 0;
   bool rg_ran = true;
   bool found = false;
+  double own_bytes_read = 0;
   for (auto _ : state) {
+    const double read_before = bytes_read_so_far();
     const auto start = std::chrono::steady_clock::now();
     const vorn::SearchResult result = c.backward ? vorn::search_backward(prepared, reader, file_size, whole, go_on)
                                                  : vorn::search_forward(prepared, reader, 0, whole, go_on);
     const double own = vorn::bench::seconds_since(start);
+    own_bytes_read += bytes_read_so_far() - read_before;
     state.SetIterationTime(own);
     own_total += own;
     found = result.outcome == vorn::SearchOutcome::found;
@@ -105,6 +123,9 @@ void search_beside_peers(benchmark::State& state) {
   close(fd);
   if (found) state.SkipWithError("the pattern was found in a file that does not hold it");
   state.counters["own_s"] = own_total / static_cast<double>(state.iterations());
+  // Read once: the bytes read by one search over the file size (1 plus the chunk overlaps).
+  state.counters["reads_per_byte"] =
+      own_bytes_read / (static_cast<double>(state.iterations()) * static_cast<double>(file_size));
   // The goals: forward exact not slower than rg -F, folded not slower than grep -i -F.
   state.counters["own_per_grep"] = own_total / grep_total;
   if (rg_ran) state.counters["own_per_rg"] = own_total / rg_total;

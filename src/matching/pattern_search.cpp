@@ -67,6 +67,9 @@ void prepare_search(PreparedSearch& prepared, const SearchPattern& pattern, cons
 
   const std::span<const std::uint8_t> run(pattern.bytes.data() + prepared.run.start, prepared.run.length);
   bm_prepare(prepared.forward_run, run, compare);
+  prepare_anchor_run(prepared.anchor_run,
+                     std::span<const std::uint8_t>(prepared.folded.bytes.data() + prepared.run.start, prepared.run.length),
+                     compare);
 
   // A candidate start moves back to line the byte under it up with the nearest later
   // occurrence of that byte in the run; a byte not in the run (after its first) lets the run
@@ -87,7 +90,11 @@ std::optional<std::size_t> find_first_in(const PreparedSearch& prepared, std::sp
   const SolidRun run = prepared.run;
   for (std::size_t start = from; start <= last_start;) {
     std::size_t candidate = start;
-    if (run.length != 0) {
+    if (run.length != 0 && prepared.anchor_run.usable()) {
+      const auto found = first_anchor_match(prepared.anchor_run, buffer, start + run.start, last_start + run.start);
+      if (!found) return std::nullopt;
+      candidate = *found - run.start;
+    } else if (run.length != 0) {
       const auto found = bm_find(prepared.forward_run, buffer.subspan(start + run.start, last_start - start + run.length));
       if (!found) return std::nullopt;
       candidate = start + *found;
@@ -106,7 +113,9 @@ std::optional<std::size_t> find_last_in(const PreparedSearch& prepared, std::spa
   for (std::size_t top = std::min(before - 1, buffer.size() - length);;) {
     std::size_t candidate = top;
     if (run.length != 0) {
-      const auto found = last_run_match(prepared, buffer, run.start, top + run.start);
+      const auto found = prepared.anchor_run.usable()
+                             ? last_anchor_match(prepared.anchor_run, buffer, run.start, top + run.start)
+                             : last_run_match(prepared, buffer, run.start, top + run.start);
       if (!found) return std::nullopt;
       candidate = *found - run.start;
     }

@@ -1,7 +1,8 @@
 // The file search engine: a pattern of up to 20 characters (bytes, or 16-bit units in UTF-16
 // mode) with wildcard bytes, found forward or backward through a file that is read chunk by
-// chunk. The skip-table search runs on the longest run of the pattern without wildcards; a
-// run match is then checked against the whole pattern. Matches start only at unit-aligned
+// chunk. The longest run of the pattern without wildcards is looked for (by the anchor scan,
+// or the skip-table search when the run's end bytes fold to too many cases); a run match is
+// then checked against the whole pattern. Matches start only at unit-aligned
 // offsets (the odd or even bytes of 16-bit text). Nothing here knows screens or open files:
 // the caller passes the reader and the interruption check.
 #pragma once
@@ -13,6 +14,7 @@
 #include <optional>
 #include <span>
 
+#include "matching/anchor_scan.h"
 #include "matching/skip_search.h"
 
 namespace vorn {
@@ -43,7 +45,9 @@ struct PreparedSearch {
   SolidRun run;
   std::uint32_t unit = 1;    // 1, or 2 for 16-bit characters
   std::uint32_t parity = 0;  // matches start at offsets with this remainder modulo `unit`
-  SkipPattern forward_run;   // the run prepared for the forward skip search
+  AnchorRun anchor_run;      // the run prepared for the anchor scan, both ways
+  SkipPattern forward_run;   // the run prepared for the forward skip search (when the anchor
+                             // bytes have too many cases for the anchor scan)
   // How far a backward candidate start may move back, by the raw byte at the candidate start.
   std::array<std::uint8_t, 256> backward_skip{};
 

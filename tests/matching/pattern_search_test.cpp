@@ -258,5 +258,45 @@ TEST(PatternSearch, SkipsHolesOfSparseFiles) {
   EXPECT_EQ(offset_or_none(search_forward(zeros, sparse, 0, whole, go_on, holes)), 0U);
 }
 
+// A file far larger than memory is read once, in order, one chunk at a time: each read starts
+// where the last one ended (less the pattern's length minus one, so that a match across the
+// seam is seen), going forward up the file and backward down it, and no read is larger than a
+// chunk. The file here is made up by the reader, 64 chunks of it, and holds no match.
+TEST(PatternSearch, ReadsALargeFileOnceInOrder) {
+  constexpr std::uint64_t size = 64 * search_chunk_size + 1000;
+  const PreparedSearch prepared = prepared_of("Needle-In-a-File", true);
+  const std::uint64_t overlap = prepared.folded.length - 1;
+  struct Read {
+    std::uint64_t offset;
+    std::size_t count;
+  };
+  for (const bool backward : {false, true}) {
+    std::vector<Read> reads;
+    const ChunkReader counting = [&reads](std::uint64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
+      const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
+      for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>('a' + (offset + i) * 7 % 26);
+      reads.push_back({offset, count});
+      return static_cast<std::int64_t>(count);
+    };
+    const SearchRange whole{0, size};
+    const SearchResult result = backward ? search_backward(prepared, counting, size, whole, go_on)
+                                         : search_forward(prepared, counting, 0, whole, go_on);
+    EXPECT_EQ(result.outcome, SearchOutcome::not_found);
+    ASSERT_FALSE(reads.empty());
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      EXPECT_LE(reads[i].count, search_chunk_size);
+      total += reads[i].count;
+      if (i == 0) continue;
+      const std::uint64_t expected = backward ? reads[i - 1].offset + overlap - reads[i].count
+                                              : reads[i - 1].offset + reads[i - 1].count - overlap;
+      ASSERT_EQ(reads[i].offset, expected) << (backward ? "backward" : "forward") << " read " << i;
+    }
+    EXPECT_EQ(backward ? reads.back().offset : reads.front().offset, 0U);
+    EXPECT_EQ(backward ? reads.front().offset + reads.front().count : reads.back().offset + reads.back().count, size);
+    EXPECT_EQ(total, size + overlap * (reads.size() - 1)) << "every byte is read once, the seams twice";
+  }
+}
+
 }  // namespace
 }  // namespace vorn

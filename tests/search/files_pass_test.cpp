@@ -82,9 +82,16 @@ TEST_F(FilesPassTest, TheNextFileOpensInTheModeOfTheSearch) {
 class TypedDuringFileChange final : public HeadlessBackend {
  public:
   TypedDuringFileChange(std::string second) : second_(std::move(second)) {}
-  bool event_waiting() override { return title_names(title(), second_) && queued_events() > 0; }
+  bool take_waiting(bool (*matches)(const KeyEvent&)) override {
+    if (!arrived()) return false;
+    set_type_ahead(true);
+    const bool taken = HeadlessBackend::take_waiting(matches);
+    set_type_ahead(false);
+    return taken;
+  }
 
  private:
+  bool arrived() { return title_names(title(), second_); }
   std::string second_;
 };
 

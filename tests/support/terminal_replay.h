@@ -30,6 +30,23 @@ class TerminalReplay {
   std::u32string row_text(int row) const {
     return {grid_.begin() + row * columns_, grid_.begin() + (row + 1) * columns_};
   }
+  // The row as UTF-8 text without its trailing blanks, the way the headless console gives it.
+  std::string row_utf8(int row) const {
+    std::string text;
+    for (const char32_t c : row_text(row)) {
+      if (c < 0x80) {
+        text += static_cast<char>(c);
+      } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
 
  private:
   enum class State { text, escape, csi, string, string_escape };

@@ -19,6 +19,7 @@ namespace vorn {
 
 BufferWindow buffer_window;
 bool write_failed = false;
+WriteCall write_call = sys_write;
 
 namespace {
 
@@ -85,7 +86,7 @@ int write_at(std::uint64_t offset, const void* source, std::uint32_t count) {
   const SysResult result = guarded_call(Transfer::writing, [&] {
     const SysResult seek = sys_seek(file_context.handle, offset, SEEK_SET);
     return seek.ok() && static_cast<std::uint64_t>(seek.value) == offset
-               ? sys_write(file_context.handle, source, count)
+               ? write_call(file_context.handle, source, count)
                : SysResult{-1, seek.ok() ? EINVAL : seek.error};
   });
   return device_error == 0 && result.ok() && result.value == static_cast<std::int64_t>(count) ? 0 : -1;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/posix_file.h"
 
 namespace vorn {
 
@@ -50,6 +53,11 @@ void reset_positions(bool remove_block);
 // written and -1 otherwise.
 std::int64_t read_at(std::uint64_t offset, void* destination, std::uint32_t count);
 int write_at(std::uint64_t offset, const void* source, std::uint32_t count);
+
+// The system call that writes for `write_at`; tests put one in its place that fails as a full
+// disk does.
+using WriteCall = SysResult (*)(int fd, const void* source, std::size_t count);
+extern WriteCall write_call;
 
 // Seeks on the open file; each returns the new position, all ones on failure.
 std::uint64_t seek_to(std::uint64_t offset);

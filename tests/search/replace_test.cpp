@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "file/buffer_window.h"
 #include "records/program_state.h"
 #include "headless_run.h"
 #include "temp_files.h"
@@ -197,6 +199,43 @@ TEST_F(FailingWriteTest, SaysSoAndChangesNothingElse) {
     ASSERT_EQ(stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0444U) << c.name;
     EXPECT_EQ(status.st_mtim.tv_sec, long_ago[1].tv_sec) << c.name;
+  }
+}
+
+// A full disk: the next write stops half-way (the first half of its bytes is written) and
+// fails with ENOSPC, as a disk that fills up under it does; the writes after it go through.
+class DiskFullTest : public ReplaceTest {
+ protected:
+  DiskFullTest() { write_call = write_half_then_fail; }
+  ~DiskFullTest() override { write_call = sys_write; }
+
+  static SysResult write_half_then_fail(int fd, const void* source, std::size_t count) {
+    if (!full) return sys_write(fd, source, count);
+    full = false;
+    sys_write(fd, source, count / 2);
+    return SysResult{-1, ENOSPC};
+  }
+  static inline bool full = true;
+};
+
+TEST_F(DiskFullTest, RetryWritesTheWholeRangeAgainAndAbortSaysSo) {
+  struct Case {
+    std::string_view name, answer, after, message;
+  };
+  const Case cases[] = {
+      {"retry", "R", "x1234x", "Total replaces: 1"},
+      {"abort", "A", "x12CDx", "Write error"},
+  };
+  for (const Case& c : cases) {
+    full = true;
+    const std::string file = dir.write("file", "xABCDx");
+    const HeadlessRun run =
+        run_headless({file}, "Enter Ctrl-F3 \"41424344\" Enter \"31323334\" Enter A " + std::string(c.answer));
+    EXPECT_TRUE(screen_shows(run, c.message)) << c.name;
+    if (c.answer == "A") {
+      EXPECT_FALSE(screen_shows(run, "Total replaces")) << c.name;
+    }
+    EXPECT_EQ(read_whole_file(file), c.after) << c.name;
   }
 }
 

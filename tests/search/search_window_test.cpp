@@ -144,5 +144,28 @@ TEST_F(SearchWindowTest, TheTextViewShowsTheMatchInTheCursorColour) {
   EXPECT_NE(attributes.substr(2 * (column - 5), 2), cursor_colour);
 }
 
+// In the Decode view Ctrl-Enter searches on from the last match, as Shift-F7 does; Enter there
+// stays the key of the next view (Text).
+TEST_F(SearchWindowTest, CtrlEnterInDecodeSearchesOn) {
+  std::string bytes(0x400, '\x90');
+  bytes.replace(0x100, 2, "AB");
+  bytes.replace(0x300, 2, "AB");
+  const std::string file = dir.write("file", bytes);
+  struct Case {
+    std::string_view name, keys, status;
+  };
+  const Case cases[] = {
+      {"the first match", "Enter Enter F7 \"4142\" Enter", "00000100"},
+      {"Ctrl-Enter: the next one", "Enter Enter F7 \"4142\" Enter Ctrl-Enter", "00000300"},
+      {"Shift-F7: the next one", "Enter Enter F7 \"4142\" Enter Shift-F7", "00000300"},
+  };
+  for (const Case& c : cases) {
+    const HeadlessRun run = run_headless({file}, c.keys);
+    EXPECT_NE(run.rows.at(0).find(c.status), std::string::npos) << c.name << ": " << run.rows.at(0);
+  }
+  const HeadlessRun text = run_headless({file}, "Enter Enter F7 \"4142\" Enter Enter");
+  EXPECT_EQ(text.rows.at(0).find("a16"), std::string::npos) << "Enter left the Decode view";
+}
+
 }  // namespace
 }  // namespace vorn

@@ -175,6 +175,25 @@ int replace_prompt(int match_row) {
   }
 }
 
+namespace {
+
+// Marks a replace in the all-files scope as running for its length: the progress display
+// leaves the status line alone while the replace goes on from file to file.
+class ReplaceAcrossFiles {
+ public:
+  explicit ReplaceAcrossFiles(bool across) : before_(status_values.replace_running) {
+    status_values.replace_running = across;
+  }
+  ~ReplaceAcrossFiles() { status_values.replace_running = before_; }
+  ReplaceAcrossFiles(const ReplaceAcrossFiles&) = delete;
+  ReplaceAcrossFiles& operator=(const ReplaceAcrossFiles&) = delete;
+
+ private:
+  bool before_;
+};
+
+}  // namespace
+
 int replace_command(int mode, std::uint64_t from, std::uint64_t to) {
   if (!replace_dialog(mode)) {
     end_files_pass();
@@ -185,6 +204,7 @@ int replace_command(int mode, std::uint64_t from, std::uint64_t to) {
     replace_settings.replace_all = false;
     replace_settings.replace_quietly = false;
   }
+  const ReplaceAcrossFiles across(all_files);
   // In a file of a walk through the listed files the replace talks to the user as in any file:
   // its prompts, write errors and retry questions are shown.
   program.search_across_files = false;

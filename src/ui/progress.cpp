@@ -47,7 +47,8 @@ void progress_start_range(std::uint64_t from, std::uint64_t to) { progress_start
 
 void progress_step(std::uint64_t offset) {
   if (!progress.running) {
-    show_message("Error %u", error_progress_not_started);
+    // A replace across files starts no display, so its searches step none.
+    if (!status_values.replace_running) show_message("Error %u", error_progress_not_started);
     return;
   }
   const int percentage = position_percentage(offset - progress.start, progress.length);

@@ -9,6 +9,8 @@ namespace vorn {
 
 inline constexpr int progress_field_width = 18;
 
+// While a replace across files runs (the status values say so), start, step and end do nothing:
+// the walk from file to file shows no bar.
 // Starts a display over `length` bytes from `start`; "Error 82" when one is running already.
 void progress_start(std::uint64_t start, std::uint64_t length);
 // Over the marked block of the current file.

@@ -152,6 +152,44 @@ TEST_F(FilesPassTest, AReplaceGoesThroughEveryListedFile) {
   }
 }
 
+// Records every console title, where a progress display shows its percentage.
+class TitleRecordingBackend final : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void set_title(std::string_view text) override {
+    titles.emplace_back(text);
+    HeadlessBackend::set_title(text);
+  }
+  std::vector<std::string> titles;
+};
+
+bool showed_progress(const std::vector<std::string>& titles) {
+  return std::any_of(titles.begin(), titles.end(), [](const std::string& title) { return title.find('%') != std::string::npos; });
+}
+
+// Files long enough for a search to show its progress, with the match in their last bytes: a
+// replace in one file shows the bar, a replace across the files does not.
+TEST_F(FilesPassTest, AReplaceAcrossFilesShowsNoProgress) {
+  std::string long_file(3 << 20, '.');
+  long_file.replace(long_file.size() - 2, 2, "AB");
+  const auto paths = write_files({"a.bin", "b.bin", "c.bin"}, {long_file, long_file, long_file});
+  struct Case {
+    std::string_view keys;
+    bool progress;
+  };
+  for (const Case& c : {Case{"Enter Ctrl-F3 \"4142\" Enter \"5A5A\" Enter A", true},
+                        Case{"Enter Ctrl-F3 F4 F4 \"4142\" Enter \"5A5A\" Enter A", false}}) {
+    for (const std::string& path : paths) dir.write(path.substr(path.rfind('/') + 1), long_file);
+    TitleRecordingBackend backend({80, 25});
+    testing::queue_keys(backend, c.keys);
+    std::vector<std::string> words = {"vorn", paths[0], paths[1], paths[2]};
+    std::vector<char*> argv = {words[0].data(), words[1].data(), words[2].data(), words[3].data(), nullptr};
+    run_program(4, argv.data(), backend);
+    EXPECT_EQ(showed_progress(backend.titles), c.progress) << c.keys;
+    EXPECT_EQ(read_whole_file(paths[1]).substr(long_file.size() - 2), c.progress ? "AB" : "ZZ") << c.keys;
+  }
+}
+
 // An answer A in one replace does not carry into the next replace command, whatever its scope.
 TEST_F(FilesPassTest, ANewReplaceAsksAgain) {
   const std::vector<std::string> names = {"a.bin", "b.bin"};

@@ -162,6 +162,17 @@ TEST_F(StatusLine, ProgressDisplay) {
   EXPECT_NE(console.row(12).find("Error 81"), std::string::npos);
 }
 
+TEST_F(StatusLine, AReplaceAcrossFilesShowsNoProgress) {
+  show_file_name("/tmp/data.bin");
+  status_values.replace_running = true;
+  progress_start(0, 1000);
+  EXPECT_NO_THROW(progress_step(500)) << "a step without a display is no fault here";
+  progress_end();
+  status_values.replace_running = false;
+  EXPECT_EQ(console.backend.title(), "Vorn: data.bin");
+  EXPECT_FALSE(progress_running());
+}
+
 TEST_F(StatusLine, InformationScreenWhileCtrlAndAltAreHeld) {
   FileState& file = current_file();
   file.set_name("/tmp/info.bin");

@@ -271,9 +271,10 @@ constexpr auto map_0f_rows = exactly<256>(
     // 18-1F (hint space: prefetches, then reserved no-operations)
     split_group(g_0f18), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev), I(M::nop, Ev),
     I(M::nop, Ev), I(M::nop, Ev),
-    // 20-27 (the control and debug registers move 64 bits in 64-bit code)
+    // 20-27 (the control and debug registers move 64 bits in 64-bit code; the test registers
+    // are gone there)
     I(M::mov, Ry, Cd, f64), I(M::mov, Ry, Dd, f64), I(M::mov, Cd, Ry, f64), I(M::mov, Dd, Ry, f64),
-    I(M::mov, Rd, Td), ud, I(M::mov, Td, Rd), ud,
+    I(M::mov, Rd, Td, no64), ud, I(M::mov, Td, Rd, no64), ud,
     // 28-2F
     prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(), prefixed(),
     // 30-37

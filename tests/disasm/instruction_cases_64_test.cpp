@@ -150,6 +150,8 @@ constexpr Case cases[] = {
     {"D4 0A", 1, "#UD(64)"},
     {"D6", 1, "#UD(64)"},
     {"EA 00 00 00 00 00 00", 1, "#UD(64)"},
+    {"0F 24 C0", 2, "#UD(64)"},  // the test-register moves
+    {"0F 26 C0", 2, "#UD(64)"},
     {"66 9D", 2, "popf"},
 };
 
@@ -182,6 +184,7 @@ constexpr ModeCase mode_cases[] = {
     {"06", {"push        es", "push        es", "#UD(64)"}},
     {"8B 05 10 00 00 00", {"mov         ax,[di]", "mov         eax,[000000010]", "mov         eax,[rip][000000010]"}},
     {"9C", {"pushf", "pushfd", "pushfq"}},
+    {"0F 26 F0", {"mov         tr6,eax", "mov         tr6,eax", "#UD(64)"}},
     {"E3 00", {"jcxz        00000002", "jecxz       00000002", "jrcxz       00000002"}},
 };
 

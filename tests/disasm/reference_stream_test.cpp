@@ -66,10 +66,12 @@ TEST_P(AssembledCode, AgreesWithTheReferenceDecoder) {
   }
   EXPECT_GT(compared, 3000);
   // Every method but the VxD service (it needs the VxD option) and every map occurs; 64-bit
-  // code has no far pointer immediate and no aam or aad.
+  // code has no far pointer immediate, no aam or aad and no test registers.
   std::bitset<32> absent;
   absent.set(static_cast<int>(Method::vxd_service));
-  if (mode == 64) absent.set(static_cast<int>(Method::far_pointer)).set(static_cast<int>(Method::aam_base));
+  if (mode == 64) {
+    for (const Method m : {Method::far_pointer, Method::aam_base, Method::test_register}) absent.set(static_cast<int>(m));
+  }
   EXPECT_EQ(coverage.methods.count(), 32u - absent.count()) << coverage.methods;
   EXPECT_TRUE((coverage.methods & absent).none()) << coverage.methods;
   EXPECT_EQ(coverage.maps.count(), 6u) << coverage.maps;

@@ -173,13 +173,16 @@ BENCHMARK_CAPTURE(zydis_decode, 64, 64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(vorn_decode_text, 64, 64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zydis_decode_format, 64, 64)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping the byte rates to print the ratios at the end.
+// The console report, keeping the byte rates to print the ratios at the end: of the medians
+// when the runs are repeated, else of the single runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto rate = run.counters.find("bytes_per_second");
-      if (rate != run.counters.end()) rates_[run.benchmark_name()] = rate->second.value;
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (rate != run.counters.end() && (single || run.aggregate_name == "median"))
+        rates_[run.run_name.str()] = rate->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "disasm/decoder_tables.h"
@@ -44,16 +45,21 @@ bool fwait_absorbed(const std::uint8_t* bytes, int pos) {
   return false;
 }
 
+// The decoder is compiled once for each mode, named as in the record's mode field (2, 4 or 8
+// bytes), so that asking for the mode costs nothing where it matters.
+constexpr int mode_64 = 8;
+
 // Reads the prefixes from pos on, every kind in any order; returns the position of the first
 // byte after them. In 64-bit code a REX prefix counts only as the last prefix before the
 // opcode: a prefix after it makes it void.
+template <int Mode>
 int read_any_prefixes(const std::uint8_t* bytes, int pos, Instruction& in) {
   for (; pos < buffer_end; ++pos) {
     const std::uint8_t b = bytes[pos];
     switch (prefix_kinds[b]) {
       case PrefixKind::none: return pos;
       case PrefixKind::rex:
-        if (in.mode != 8) return pos;
+        if (Mode != mode_64) return pos;
         in.rex = b;
         continue;
       case PrefixKind::segment: in.segment = b; break;
@@ -73,14 +79,15 @@ int read_any_prefixes(const std::uint8_t* bytes, int pos, Instruction& in) {
 // Reads the prefixes; returns the position of the first byte after them. Most instructions have
 // none, or in 64-bit code a REX prefix alone: that case is read without a jump that the
 // processor could mispredict, everything else by the general loop.
+template <int Mode>
 int read_prefixes(const std::uint8_t* bytes, Instruction& in) {
   const std::uint8_t first = bytes[0];
-  const bool rex = in.mode == 8 && prefix_kinds[first] == PrefixKind::rex;
+  const bool rex = Mode == mode_64 && prefix_kinds[first] == PrefixKind::rex;
   in.rex = rex ? first : 0;
   const int pos = rex ? 1 : 0;
   if (prefix_kinds[bytes[pos]] == PrefixKind::none) return pos;
   in.rex = 0;
-  return read_any_prefixes(bytes, 0, in);
+  return read_any_prefixes<Mode>(bytes, 0, in);
 }
 
 // The REX extensions of the ModRM reg field, the SIB index and the rm field or SIB base.
@@ -222,18 +229,27 @@ std::uint32_t resolve(Instruction& in, const std::uint8_t* bytes, std::uint32_t 
   return desc;
 }
 
-// Splits the ModRM byte and the byte after it (read as SIB fields) where the buffer has them.
+// The fields of a ModRM byte and of a SIB byte are both a 2-bit field and two 3-bit fields,
+// kept side by side in the record (mod, reg, rm, then scale, index, base): one lookup in this
+// table splits either into the three bytes of the record, stored at once.
+constexpr auto split_fields = [] {
+  std::array<std::uint32_t, 256> split{};
+  for (std::uint32_t b = 0; b < 256; ++b) split[b] = (b >> 6) | ((b >> 3) & 7) << 8 | (b & 7) << 16;
+  return split;
+}();
+static_assert(offsetof(Instruction, reg) == offsetof(Instruction, mod) + 1 &&
+              offsetof(Instruction, rm) == offsetof(Instruction, mod) + 2 &&
+              offsetof(Instruction, sib_scale) == offsetof(Instruction, mod) + 3 &&
+              offsetof(Instruction, sib_index) == offsetof(Instruction, mod) + 4 &&
+              offsetof(Instruction, sib_base) == offsetof(Instruction, mod) + 5,
+              "the ModRM and SIB fields are six bytes side by side");
+
+// Splits the ModRM byte and the byte after it (read as SIB fields). Past the sixteen bytes they
+// come from the zero padding and are all 0.
 void read_modrm_fields(Instruction& in, const std::uint8_t* bytes) {
-  if (in.modrm_position >= buffer_end) return;
-  const std::uint8_t modrm = bytes[in.modrm_position];
-  in.mod = modrm >> 6;
-  in.reg = (modrm >> 3) & 7;
-  in.rm = modrm & 7;
-  if (in.modrm_position + 1 >= buffer_end) return;
-  const std::uint8_t sib = bytes[in.modrm_position + 1];
-  in.sib_scale = sib >> 6;
-  in.sib_index = (sib >> 3) & 7;
-  in.sib_base = sib & 7;
+  const std::uint64_t fields =
+      split_fields[bytes[in.modrm_position]] | std::uint64_t{split_fields[bytes[in.modrm_position + 1]]} << 24;
+  std::memcpy(reinterpret_cast<unsigned char*>(&in) + offsetof(Instruction, mod), &fields, 6);
 }
 
 constexpr int overrun = -1;
@@ -313,6 +329,14 @@ int decode_memory(Instruction& in, const std::uint8_t* bytes, int pos, Operand& 
 int decode_modrm_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand& o, RegisterKind kind) {
   if (in.mod != 3) return decode_memory(in, bytes, pos, o);
   set_extended(in, o, kind, in.rm, rex_b(in));
+  return 1;
+}
+
+// Memory from ModRM; a register is an error.
+int decode_memory_only(Instruction& in, const std::uint8_t* bytes, int pos, Operand& o) {
+  if (in.mod != 3) return decode_memory(in, bytes, pos, o);
+  in.error = decode_error::wrong_modrm_kind;
+  set_general(in, o, in.rm + rex_b(in));
   return 1;
 }
 
@@ -398,11 +422,7 @@ int decode_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand&
     case Method::modrm: return decode_modrm_operand(in, bytes, pos, o, RegisterKind::general);
     case Method::mmx_modrm: return decode_modrm_operand(in, bytes, pos, o, RegisterKind::mmx);
     case Method::xmm_modrm: return decode_modrm_operand(in, bytes, pos, o, RegisterKind::xmm);
-    case Method::memory_only:
-      if (in.mod != 3) return decode_memory(in, bytes, pos, o);
-      in.error = decode_error::wrong_modrm_kind;
-      set_general(in, o, in.rm + rex_b(in));
-      return 1;
+    case Method::memory_only: return decode_memory_only(in, bytes, pos, o);
     case Method::general_reg: set_general(in, o, in.reg + rex_r(in)); return 0;
     case Method::mmx_reg: set_register(o, RegisterKind::mmx, in.reg); return 0;
     case Method::xmm_reg: set_register(o, RegisterKind::xmm, in.reg + rex_r(in)); return 0;
@@ -450,22 +470,64 @@ constexpr auto operand_sizes = [] {
   return sizes;
 }();
 
-// Decodes the operands from pos on; returns the position after them, or overrun.
-int decode_operands(Instruction& in, const std::uint8_t* bytes, int pos) {
-  const std::uint32_t form = operand_forms[d::form(in.descriptor)];
+// Fills the fields that every operand has from its operand code and returns the operand.
+Operand& start_operand(Instruction& in, std::uint32_t form, int i) {
+  Operand& o = in.operands[i];
+  const OperandCode code = form_operand(form, i);
+  o.position = static_cast<std::uint8_t>(i);
+  o.method = static_cast<std::uint8_t>(operand_method(code));
+  o.size_code = static_cast<std::uint8_t>(operand_size_code(code));
+  o.size = operand_sizes[o.size_code][in.operand_size >> 2];
+  return o;
+}
+
+// Decodes the operands of any form from pos on; returns the position after them, or overrun.
+int decode_any_operands(Instruction& in, const std::uint8_t* bytes, int pos, std::uint32_t form) {
   const int count = d::operand_count(in.descriptor);
   for (int i = 0; i < count; ++i) {
-    Operand& o = in.operands[i];
-    const OperandCode code = form_operand(form, i);
-    o.position = static_cast<std::uint8_t>(i);
-    o.method = static_cast<std::uint8_t>(operand_method(code));
-    o.size_code = static_cast<std::uint8_t>(operand_size_code(code));
-    o.size = operand_sizes[o.size_code][in.operand_size >> 2];
-    const int used = decode_operand(in, bytes, pos, o);
+    const int used = decode_operand(in, bytes, pos, start_operand(in, form, i));
     if (used == overrun) return overrun;
     pos += used;
   }
   return pos;
+}
+
+// The position after an operand of `used` bytes at pos, or overrun.
+int after(int pos, int used) { return used == overrun ? overrun : pos + used; }
+
+// Decodes the operands from pos on; returns the position after them, or overrun. The common
+// forms take a path of their own: one jump by the form instead of one by each operand's method.
+int decode_operands(Instruction& in, const std::uint8_t* bytes, int pos) {
+  const int form_index = d::form(in.descriptor);
+  const std::uint32_t form = operand_forms[form_index];
+  switch (operand_shapes[form_index]) {
+    case OperandShape::general: break;
+    case OperandShape::modrm_then_reg: {
+      const int used = decode_modrm_operand(in, bytes, pos, start_operand(in, form, 0), RegisterKind::general);
+      if (used == overrun) return overrun;
+      set_general(in, start_operand(in, form, 1), in.reg + rex_r(in));
+      return pos + used;
+    }
+    case OperandShape::reg_then_modrm:
+      set_general(in, start_operand(in, form, 0), in.reg + rex_r(in));
+      return after(pos, decode_modrm_operand(in, bytes, pos, start_operand(in, form, 1), RegisterKind::general));
+    case OperandShape::reg_then_memory:
+      set_general(in, start_operand(in, form, 0), in.reg + rex_r(in));
+      return after(pos, decode_memory_only(in, bytes, pos, start_operand(in, form, 1)));
+    case OperandShape::modrm_then_immediate: {
+      const int used = decode_modrm_operand(in, bytes, pos, start_operand(in, form, 0), RegisterKind::general);
+      if (used == overrun) return overrun;
+      return after(pos + used, decode_number(bytes, pos + used, start_operand(in, form, 1), OperandClass::immediate));
+    }
+    case OperandShape::modrm_alone:
+      return after(pos, decode_modrm_operand(in, bytes, pos, start_operand(in, form, 0), RegisterKind::general));
+    case OperandShape::relative_alone:
+      return after(pos, decode_number(bytes, pos, start_operand(in, form, 0), OperandClass::relative));
+    case OperandShape::opcode_reg_alone:
+      set_general(in, start_operand(in, form, 0), (in.opcode & 7) + rex_b(in));
+      return pos;
+  }
+  return decode_any_operands(in, bytes, pos, form);
 }
 
 // Picks the opcode map and reads the opcode bytes; returns the opcode descriptor before
@@ -495,8 +557,10 @@ bool is_xsave_family(int mnemonic) {
   return mnemonic == static_cast<int>(Mnemonic::xsave) || mnemonic == static_cast<int>(Mnemonic::xrstor);
 }
 
-// The checks after the operands: prefixes the instruction does not allow.
+// The checks after the operands: prefixes the instruction does not allow. Most instructions
+// have none of those prefixes.
 void check_prefixes(Instruction& in) {
+  if (in.repeat_lock == 0 && (in.prefixes & prefix_flag::operand_size) == 0) return;
   const int mnemonic = d::mnemonic(in.descriptor);
   if (is_xsave_family(mnemonic) && ((in.prefixes & prefix_flag::operand_size) || in.repeat_lock != 0))
     in.error = decode_error::prefix_not_allowed;
@@ -508,58 +572,59 @@ void check_prefixes(Instruction& in) {
 }
 
 void take_nop_run(Instruction& in, const std::uint8_t* bytes) {
-  if ((in.display & decode_option::nop_runs) == 0 || in.error != 0) return;
   if (d::mnemonic(in.descriptor) != static_cast<int>(Mnemonic::nop)) return;
+  if ((in.display & decode_option::nop_runs) == 0 || in.error != 0) return;
   while (in.length < max_instruction_length && bytes[in.length] == 0x90) ++in.length;
 }
 
 // Clears the record field by field: value-initialising the whole record at once compiles to a
-// string store that costs more than decoding a typical instruction.
-void start_record(Instruction& in, const std::uint8_t* bytes, int mode_bits, std::uint64_t address,
+// string store that costs more than decoding a typical instruction. The fields that every
+// decode sets (sizes, opcode, ModRM fields, descriptor, length) are left to it.
+void start_record(Instruction& in, const std::uint8_t* bytes, int mode, std::uint64_t address,
                   std::uint32_t options, const TextHooks* hooks) {
   for (Operand& o : in.operands) o = Operand{};
   in.address = address;
-  in.opcode_address = address;
-  in.descriptor = 0;
   in.options = options;
   in.bytes = bytes;
-  in.opcode_bytes = bytes;
   in.hooks = hooks;
   in.error = decode_error::none;
-  in.mode = static_cast<std::uint8_t>(mode_bits / 8);
-  in.length = 0;
-  in.operand_size = 0;
-  in.address_size = 0;
+  in.mode = static_cast<std::uint8_t>(mode);
   in.prefixes = 0;
   in.display = static_cast<std::uint8_t>(options & decode_option::display_mask);
   in.repeat_lock = 0;
   in.segment = 0;
-  in.rex = 0;
-  in.opcode = 0;
   in.map = map_selector::one_byte;
-  in.modrm_position = 0;
-  in.mod = 0;
-  in.reg = 0;
-  in.rm = 0;
-  in.sib_scale = 0;
-  in.sib_index = 0;
-  in.sib_base = 0;
   in.text = {};
+}
+
+// The record of prefixes that fill the whole instruction: no opcode, ModRM or sizes.
+int fail_in_prefixes(Instruction& in) {
+  in.opcode_bytes = in.bytes;
+  in.opcode_address = in.address;
+  in.descriptor = 0;
+  in.operand_size = 0;
+  in.address_size = 0;
+  in.opcode = 0;
+  in.modrm_position = 0;
+  in.mod = in.reg = in.rm = 0;
+  in.sib_scale = in.sib_index = in.sib_base = 0;
+  return fail_too_long(in);
 }
 
 // The operand and address sizes from the mode and the prefixes. In 64-bit code the operand
 // size is 32 bits, 64 with REX.W (which outweighs 0x66), and the address size 64 or 32.
+template <int Mode>
 void set_sizes(Instruction& in) {
   const bool operand_prefix = (in.prefixes & prefix_flag::operand_size) != 0;
   const bool address_prefix = (in.prefixes & prefix_flag::address_size) != 0;
-  if (in.mode == 8) {
+  if constexpr (Mode == mode_64) {
     in.operand_size = rex_w(in) ? 8 : operand_prefix ? 2 : 4;
     in.address_size = address_prefix ? 4 : 8;
     return;
   }
-  const int other = in.mode == 2 ? 4 : 2;
-  in.operand_size = static_cast<std::uint8_t>(operand_prefix ? other : in.mode);
-  in.address_size = static_cast<std::uint8_t>(address_prefix ? other : in.mode);
+  const int other = Mode == 2 ? 4 : 2;
+  in.operand_size = static_cast<std::uint8_t>(operand_prefix ? other : Mode);
+  in.address_size = static_cast<std::uint8_t>(address_prefix ? other : Mode);
 }
 
 // 64-bit code: near branches always, and stack operations unless 0x66 asks for 16 bits, have
@@ -570,7 +635,7 @@ void set_size_64(Instruction& in, std::uint32_t desc) {
   in.operand_size = (forced || by_default) ? 8 : in.operand_size;
 }
 
-constexpr std::uint32_t validity_bit(int mode_bits) { return mode_bits == 64 ? d::valid_64 : d::valid_32; }
+constexpr std::uint32_t validity_bit(int mode) { return mode == mode_64 ? d::valid_64 : d::valid_32; }
 
 int finish_3dnow(Instruction& in, const std::uint8_t* bytes, int pos) {
   if (pos >= buffer_end) return overrun;
@@ -579,29 +644,29 @@ int finish_3dnow(Instruction& in, const std::uint8_t* bytes, int pos) {
   return pos + 1;
 }
 
-}  // namespace
-
-int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> buffer, int mode_bits,
-                       std::uint64_t address, std::uint32_t options, const TextHooks* hooks,
-                       Instruction& in) {
-  if (mode_bits != 16 && mode_bits != 32 && mode_bits != 64) return 0;
+// Decodes in one mode. Everything it calls is compiled into it: for most instructions a call
+// would cost more than the work the called function does.
+template <int Mode>
+[[gnu::flatten]] int decode_in_mode(std::span<const std::uint8_t, instruction_buffer_size> buffer,
+                                    std::uint64_t address, std::uint32_t options, const TextHooks* hooks,
+                                    Instruction& in) {
   PaddedBytes padded{};
   std::memcpy(padded.data(), buffer.data(), instruction_buffer_size);
   const std::uint8_t* bytes = padded.data();
-  start_record(in, buffer.data(), mode_bits, address, options, hooks);
+  start_record(in, buffer.data(), Mode, address, options, hooks);
 
-  const int opcode_position = read_prefixes(bytes, in);
-  if (opcode_position >= max_instruction_length) return fail_too_long(in);
-  set_sizes(in);
+  const int opcode_position = read_prefixes<Mode>(bytes, in);
+  if (opcode_position >= max_instruction_length) return fail_in_prefixes(in);
+  set_sizes<Mode>(in);
   in.opcode_bytes = buffer.data() + opcode_position;
   in.opcode_address = address + opcode_position;
 
   std::uint32_t desc = read_opcode(in, bytes, opcode_position);
-  if (in.error != 0) return fail_too_long(in);
   read_modrm_fields(in, bytes);
+  if (in.error != 0) return fail_too_long(in);
   in.descriptor = desc;
   desc = resolve(in, bytes, desc);
-  if (d::mnemonic(desc) != 0 && (desc & validity_bit(mode_bits)) == 0) {
+  if (d::mnemonic(desc) != 0 && (desc & validity_bit(Mode)) == 0) {
     const int end = in.modrm_position + ((in.prefixes & prefix_flag::has_modrm) ? 1 : 0);
     if (end > max_instruction_length) return fail_too_long(in);
     in.error = decode_error::invalid_in_mode;
@@ -609,7 +674,7 @@ int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> bu
     return in.length;
   }
   in.descriptor = desc;
-  if (mode_bits == 64) set_size_64(in, desc);
+  if constexpr (Mode == mode_64) set_size_64(in, desc);
   if ((desc & d::needs_modrm) != 0) in.prefixes |= prefix_flag::has_modrm;
   if ((in.prefixes & prefix_flag::has_modrm) && in.modrm_position >= buffer_end) return fail_too_long(in);
 
@@ -626,6 +691,19 @@ int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> bu
   check_prefixes(in);
   take_nop_run(in, bytes);
   return in.length;
+}
+
+}  // namespace
+
+int decode_instruction(std::span<const std::uint8_t, instruction_buffer_size> buffer, int mode_bits,
+                       std::uint64_t address, std::uint32_t options, const TextHooks* hooks,
+                       Instruction& in) {
+  switch (mode_bits) {
+    case 16: return decode_in_mode<2>(buffer, address, options, hooks, in);
+    case 32: return decode_in_mode<4>(buffer, address, options, hooks, in);
+    case 64: return decode_in_mode<mode_64>(buffer, address, options, hooks, in);
+    default: return 0;
+  }
 }
 
 }  // namespace vorn

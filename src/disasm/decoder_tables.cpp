@@ -879,6 +879,12 @@ constexpr CompiledTables compile_tables() {
 
 constexpr CompiledTables compiled = compile_tables();
 
+constexpr std::array<OperandShape, operand_form_capacity> shapes_of_forms() {
+  std::array<OperandShape, operand_form_capacity> shapes{};
+  for (std::size_t i = 0; i < shapes.size(); ++i) shapes[i] = shape_of_form(compiled.forms.forms[i]);
+  return shapes;
+}
+
 // The variant groups start where the decoder's rules expect them.
 constexpr bool variant_at(int index, M mnemonic) {
   return d::mnemonic(compiled.variants[index]) == static_cast<int>(mnemonic);
@@ -906,5 +912,6 @@ const std::array<std::uint32_t, 2 * 8> prefix_by_mod_table = compiled.prefix_by_
 const std::array<std::uint32_t, 102> variant_table = compiled.variants;
 const std::array<std::uint16_t, 256> suffix_3dnow = build_suffix_table();
 const std::array<std::uint32_t, operand_form_capacity> operand_forms = compiled.forms.forms;
+const std::array<OperandShape, operand_form_capacity> operand_shapes = shapes_of_forms();
 
 }  // namespace vorn

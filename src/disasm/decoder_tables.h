@@ -156,6 +156,36 @@ constexpr OperandCode form_operand(std::uint32_t form, int position) {
   return static_cast<OperandCode>((form >> (11 * position)) & 0x7FF);
 }
 
+// The operand forms that most instructions have, each decoded on a straight path of its own;
+// `general` forms go through the loop over the operands.
+enum class OperandShape : std::uint8_t {
+  general,
+  modrm_then_reg,        // Ev,Gv: a general register or memory, then a register from reg
+  reg_then_modrm,        // Gv,Ev
+  reg_then_memory,       // Gv,M: lea
+  modrm_then_immediate,  // Ev,Ib
+  modrm_alone,           // Ev
+  relative_alone,        // Jb, Jz
+  opcode_reg_alone,      // push and pop of a register in the opcode
+};
+
+constexpr OperandShape shape_of_form(std::uint32_t form) {
+  const Method first = operand_method(form_operand(form, 0));
+  const Method second = operand_method(form_operand(form, 1));
+  if (operand_method(form_operand(form, 2)) != Method::none) return OperandShape::general;
+  if (second == Method::none) {
+    if (first == Method::modrm) return OperandShape::modrm_alone;
+    if (first == Method::relative) return OperandShape::relative_alone;
+    if (first == Method::general_in_opcode) return OperandShape::opcode_reg_alone;
+    return OperandShape::general;
+  }
+  if (first == Method::modrm && second == Method::general_reg) return OperandShape::modrm_then_reg;
+  if (first == Method::general_reg && second == Method::modrm) return OperandShape::reg_then_modrm;
+  if (first == Method::general_reg && second == Method::memory_only) return OperandShape::reg_then_memory;
+  if (first == Method::modrm && second == Method::immediate) return OperandShape::modrm_then_immediate;
+  return OperandShape::general;
+}
+
 // One record of the register-form list of 0x0F 0x01 (mod = 3).
 struct RegisterForm {
   std::uint8_t variant;
@@ -180,6 +210,7 @@ extern const std::array<std::uint32_t, 102> variant_table;
 extern const std::array<RegisterForm, 19> register_forms_0f01;
 extern const std::array<std::uint16_t, 256> suffix_3dnow;
 extern const std::array<std::uint32_t, operand_form_capacity> operand_forms;
+extern const std::array<OperandShape, operand_form_capacity> operand_shapes;  // by form index
 
 // First entries of the variant groups that the decoder's variant rules choose from.
 namespace variant_start {

@@ -461,28 +461,19 @@ int fail_too_long(Instruction& in) {
   return in.length;
 }
 
-// The sizes in bytes of every size code for the operand sizes 2, 4 and 8 (indexes 0, 1, 2): a
-// lookup where a switch would cost a mispredicted jump per operand.
-constexpr auto operand_sizes = [] {
-  std::array<std::array<std::uint8_t, 3>, 32> sizes{};
-  for (int code = 0; code < 32; ++code)
-    for (int i = 0; i < 3; ++i) sizes[code][i] = static_cast<std::uint8_t>(size_in_bytes(code, 2 << i));
-  return sizes;
-}();
-
-// Fills the fields that every operand has from its operand code and returns the operand.
-Operand& start_operand(Instruction& in, std::uint32_t form, int i) {
+// Fills the fields that every operand has from the form's plan and returns the operand.
+Operand& start_operand(Instruction& in, const FormPlan& plan, int i) {
   Operand& o = in.operands[i];
-  const OperandCode code = form_operand(form, i);
+  const OperandPlan& p = plan.operands[i];
   o.position = static_cast<std::uint8_t>(i);
-  o.method = static_cast<std::uint8_t>(operand_method(code));
-  o.size_code = static_cast<std::uint8_t>(operand_size_code(code));
-  o.size = operand_sizes[o.size_code][in.operand_size >> 2];
+  o.method = static_cast<std::uint8_t>(p.method);
+  o.size_code = p.size_code;
+  o.size = p.sizes[in.operand_size >> 2];
   return o;
 }
 
 // Decodes the operands of any form from pos on; returns the position after them, or overrun.
-int decode_any_operands(Instruction& in, const std::uint8_t* bytes, int pos, std::uint32_t form) {
+int decode_any_operands(Instruction& in, const std::uint8_t* bytes, int pos, const FormPlan& form) {
   const int count = d::operand_count(in.descriptor);
   for (int i = 0; i < count; ++i) {
     const int used = decode_operand(in, bytes, pos, start_operand(in, form, i));
@@ -498,9 +489,8 @@ int after(int pos, int used) { return used == overrun ? overrun : pos + used; }
 // Decodes the operands from pos on; returns the position after them, or overrun. The common
 // forms take a path of their own: one jump by the form instead of one by each operand's method.
 int decode_operands(Instruction& in, const std::uint8_t* bytes, int pos) {
-  const int form_index = d::form(in.descriptor);
-  const std::uint32_t form = operand_forms[form_index];
-  switch (operand_shapes[form_index]) {
+  const FormPlan& form = form_plans[d::form(in.descriptor)];
+  switch (form.shape) {
     case OperandShape::general: break;
     case OperandShape::modrm_then_reg: {
       const int used = decode_modrm_operand(in, bytes, pos, start_operand(in, form, 0), RegisterKind::general);
@@ -611,28 +601,32 @@ int fail_in_prefixes(Instruction& in) {
   return fail_too_long(in);
 }
 
-// The operand and address sizes from the mode and the prefixes. In 64-bit code the operand
-// size is 32 bits, 64 with REX.W (which outweighs 0x66), and the address size 64 or 32.
+// The operand and address sizes from the mode and the prefixes, without a branch. In 16-bit
+// and 32-bit code a size prefix switches between 2 and 4 (an exclusive or with 6). In 64-bit
+// code the operand size is 4, 2 with 0x66 and 8 with REX.W (which outweighs 0x66); the address
+// size is 8, or 4 with 0x67.
 template <int Mode>
 void set_sizes(Instruction& in) {
-  const bool operand_prefix = (in.prefixes & prefix_flag::operand_size) != 0;
-  const bool address_prefix = (in.prefixes & prefix_flag::address_size) != 0;
+  const int operand_prefix = in.prefixes & prefix_flag::operand_size;
+  const int address_prefix = (in.prefixes & prefix_flag::address_size) >> 1;
   if constexpr (Mode == mode_64) {
-    in.operand_size = rex_w(in) ? 8 : operand_prefix ? 2 : 4;
-    in.address_size = address_prefix ? 4 : 8;
-    return;
+    constexpr std::array<std::uint8_t, 4> by_prefix_and_w = {4, 2, 8, 8};
+    in.operand_size = by_prefix_and_w[static_cast<std::size_t>(operand_prefix | (in.rex & 0x08) >> 2)];
+    in.address_size = static_cast<std::uint8_t>(8 >> address_prefix);
+  } else {
+    in.operand_size = static_cast<std::uint8_t>(Mode ^ operand_prefix * 6);
+    in.address_size = static_cast<std::uint8_t>(Mode ^ address_prefix * 6);
   }
-  const int other = Mode == 2 ? 4 : 2;
-  in.operand_size = static_cast<std::uint8_t>(operand_prefix ? other : Mode);
-  in.address_size = static_cast<std::uint8_t>(address_prefix ? other : Mode);
 }
 
 // 64-bit code: near branches always, and stack operations unless 0x66 asks for 16 bits, have
-// a 64-bit operand size.
+// a 64-bit operand size. By the two flags (default, forced) and the operand size 2, 4 or 8.
+constexpr std::array<std::array<std::uint8_t, 3>, 4> sizes_64 = {{{2, 4, 8}, {2, 8, 8}, {8, 8, 8}, {8, 8, 8}}};
+static_assert(d::default_size_64 == 1u << 24 && d::forced_size_64 == 1u << 26);
+
 void set_size_64(Instruction& in, std::uint32_t desc) {
-  const bool forced = (desc & d::forced_size_64) != 0;
-  const bool by_default = ((desc & d::default_size_64) != 0) & (in.operand_size == 4);
-  in.operand_size = (forced || by_default) ? 8 : in.operand_size;
+  const std::size_t flags = ((desc >> 24) & 1) | ((desc >> 25) & 2);
+  in.operand_size = sizes_64[flags][in.operand_size >> 2];
 }
 
 constexpr std::uint32_t validity_bit(int mode) { return mode == mode_64 ? d::valid_64 : d::valid_32; }

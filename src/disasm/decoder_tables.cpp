@@ -879,10 +879,10 @@ constexpr CompiledTables compile_tables() {
 
 constexpr CompiledTables compiled = compile_tables();
 
-constexpr std::array<OperandShape, operand_form_capacity> shapes_of_forms() {
-  std::array<OperandShape, operand_form_capacity> shapes{};
-  for (std::size_t i = 0; i < shapes.size(); ++i) shapes[i] = shape_of_form(compiled.forms.forms[i]);
-  return shapes;
+constexpr std::array<FormPlan, operand_form_capacity> plans_of_forms() {
+  std::array<FormPlan, operand_form_capacity> plans{};
+  for (std::size_t i = 0; i < plans.size(); ++i) plans[i] = plan_of_form(compiled.forms.forms[i]);
+  return plans;
 }
 
 // The variant groups start where the decoder's rules expect them.
@@ -912,6 +912,6 @@ const std::array<std::uint32_t, 2 * 8> prefix_by_mod_table = compiled.prefix_by_
 const std::array<std::uint32_t, 102> variant_table = compiled.variants;
 const std::array<std::uint16_t, 256> suffix_3dnow = build_suffix_table();
 const std::array<std::uint32_t, operand_form_capacity> operand_forms = compiled.forms.forms;
-const std::array<OperandShape, operand_form_capacity> operand_shapes = shapes_of_forms();
+const std::array<FormPlan, operand_form_capacity> form_plans = plans_of_forms();
 
 }  // namespace vorn

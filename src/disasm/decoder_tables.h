@@ -210,7 +210,35 @@ extern const std::array<std::uint32_t, 102> variant_table;
 extern const std::array<RegisterForm, 19> register_forms_0f01;
 extern const std::array<std::uint16_t, 256> suffix_3dnow;
 extern const std::array<std::uint32_t, operand_form_capacity> operand_forms;
-extern const std::array<OperandShape, operand_form_capacity> operand_shapes;  // by form index
+
+// An operand of a form, unpacked for the decoder: its method, its size code and the size in
+// bytes of that code for the operand sizes 2, 4 and 8 (indexes 0, 1, 2).
+struct OperandPlan {
+  Method method = Method::none;
+  std::uint8_t size_code = 0;
+  std::array<std::uint8_t, 3> sizes{};
+};
+
+// A form unpacked: its shape and its operands.
+struct FormPlan {
+  OperandShape shape = OperandShape::general;
+  std::array<OperandPlan, 3> operands{};
+};
+
+constexpr FormPlan plan_of_form(std::uint32_t form) {
+  FormPlan plan{shape_of_form(form)};
+  for (int i = 0; i < 3; ++i) {
+    const OperandCode code = form_operand(form, i);
+    OperandPlan& o = plan.operands[static_cast<std::size_t>(i)];
+    o.method = operand_method(code);
+    o.size_code = static_cast<std::uint8_t>(operand_size_code(code));
+    for (std::size_t s = 0; s < o.sizes.size(); ++s)
+      o.sizes[s] = static_cast<std::uint8_t>(size_in_bytes(o.size_code, 2 << s));
+  }
+  return plan;
+}
+
+extern const std::array<FormPlan, operand_form_capacity> form_plans;  // by form index
 
 // First entries of the variant groups that the decoder's variant rules choose from.
 namespace variant_start {

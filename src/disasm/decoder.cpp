@@ -82,9 +82,9 @@ int read_any_prefixes(const std::uint8_t* bytes, int pos, Instruction& in) {
 template <int Mode>
 int read_prefixes(const std::uint8_t* bytes, Instruction& in) {
   const std::uint8_t first = bytes[0];
-  const bool rex = Mode == mode_64 && prefix_kinds[first] == PrefixKind::rex;
-  in.rex = rex ? first : 0;
-  const int pos = rex ? 1 : 0;
+  const int rex = Mode == mode_64 ? static_cast<int>((first & 0xF0) == 0x40) : 0;  // 0x40..0x4F
+  in.rex = static_cast<std::uint8_t>(first & -rex);
+  const int pos = rex;
   if (prefix_kinds[bytes[pos]] == PrefixKind::none) return pos;
   in.rex = 0;
   return read_any_prefixes<Mode>(bytes, 0, in);
@@ -263,7 +263,7 @@ void set_register(Operand& o, RegisterKind kind, int number) {
 // A general register; with a REX prefix the byte registers 4 to 7 are spl, bpl, sil and dil.
 void set_general(const Instruction& in, Operand& o, int number) {
   const bool rex_byte = (o.size == 1) & (in.rex != 0) & ((number & ~3) == 4);
-  set_register(o, RegisterKind::general, number + (rex_byte ? rex_byte_register_first - 4 : 0));
+  set_register(o, RegisterKind::general, number + static_cast<int>(rex_byte) * (rex_byte_register_first - 4));
 }
 
 // A register of the given kind from a ModRM field and its REX extension; the MMX and x87
@@ -629,6 +629,10 @@ void set_size_64(Instruction& in, std::uint32_t desc) {
   in.operand_size = sizes_64[flags][in.operand_size >> 2];
 }
 
+// The shift that moves the descriptor's ModRM flag onto the record's has_modrm prefix flag.
+constexpr int needs_modrm_to_flag = std::countr_zero(d::needs_modrm) - std::countr_zero(prefix_flag::has_modrm);
+static_assert(d::needs_modrm >> needs_modrm_to_flag == prefix_flag::has_modrm);
+
 constexpr std::uint32_t validity_bit(int mode) { return mode == mode_64 ? d::valid_64 : d::valid_32; }
 
 int finish_3dnow(Instruction& in, const std::uint8_t* bytes, int pos) {
@@ -660,7 +664,9 @@ template <int Mode>
   if (in.error != 0) return fail_too_long(in);
   in.descriptor = desc;
   desc = resolve(in, bytes, desc);
-  if (d::mnemonic(desc) != 0 && (desc & validity_bit(Mode)) == 0) {
+  const bool defined = d::mnemonic(desc) != 0;
+  const bool refused_in_mode = (desc & validity_bit(Mode)) == 0;
+  if (defined & refused_in_mode) {
     const int end = in.modrm_position + ((in.prefixes & prefix_flag::has_modrm) ? 1 : 0);
     if (end > max_instruction_length) return fail_too_long(in);
     in.error = decode_error::invalid_in_mode;
@@ -669,18 +675,18 @@ template <int Mode>
   }
   in.descriptor = desc;
   if constexpr (Mode == mode_64) set_size_64(in, desc);
-  if ((desc & d::needs_modrm) != 0) in.prefixes |= prefix_flag::has_modrm;
-  if ((in.prefixes & prefix_flag::has_modrm) && in.modrm_position >= buffer_end) return fail_too_long(in);
+  in.prefixes |= static_cast<std::uint8_t>((desc & d::needs_modrm) >> needs_modrm_to_flag);
+  const bool has_modrm = (in.prefixes & prefix_flag::has_modrm) != 0;
+  if (has_modrm & (in.modrm_position >= buffer_end)) return fail_too_long(in);
 
   int end = in.modrm_position;
-  if (d::operand_count(desc) == 0) {
-    if (in.prefixes & prefix_flag::has_modrm) ++end;
-  } else {
-    end = decode_operands(in, bytes, end);
-  }
-  if (end != overrun && d::mnemonic(desc) == static_cast<int>(Mnemonic::escape_3dnow))
+  if (d::operand_count(desc) == 0) end += static_cast<int>(has_modrm);
+  else end = decode_operands(in, bytes, end);
+  const bool is_3dnow = d::mnemonic(desc) == static_cast<int>(Mnemonic::escape_3dnow);
+  if ((end != overrun) & is_3dnow)
     end = finish_3dnow(in, bytes, end);
-  if (end == overrun || end > max_instruction_length) return fail_too_long(in);
+  // overrun (-1) is the largest unsigned number: one comparison refuses it and a long instruction
+  if (static_cast<unsigned>(end) > max_instruction_length) return fail_too_long(in);
   in.length = static_cast<std::uint8_t>(end);
   check_prefixes(in);
   take_nop_run(in, bytes);

@@ -2,6 +2,9 @@
 // decoder+formatter on the same bytes, with the ratios printed after the runs: the .text of the
 // i386 C library (cut out when the benchmark is built) in 32-bit mode, and the .text of the
 // system's x86-64 C library (read from the ELF file when the benchmark runs) in 64-bit mode.
+// On a shared machine run it with --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true: the ratios then come from medians of runs taken
+// in turns, so that a change of load between two benchmarks does not skew them.
 #include <Zydis/Zydis.h>
 #include <benchmark/benchmark.h>
 

@@ -290,8 +290,7 @@ std::string_view format_instruction(Instruction& in, InstructionText& out) {
   if (!failed) write_prefix(in, out.text);
   write_mnemonic(in, out.text);
   if (!failed && has_operands(in)) {
-    do out.text.append(' ');
-    while (out.text.length < mnemonic_column);
+    out.text.pad_to(mnemonic_column);
     OperandWriter writer{in, in.hooks != nullptr ? *in.hooks : plain_text_hooks, out};
     bool first = true;
     for (const Operand& o : in.operands) {

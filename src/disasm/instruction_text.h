@@ -3,6 +3,7 @@
 // [displacement]), plus the annotations collected while the operands are written.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,18 @@ struct TextLine {
   void append(char c) {
     if (length < capacity) chars[length++] = c;
   }
+  // Copies as much of text as fits at once: the text of an instruction is mostly such pieces.
   void append(std::string_view text) {
-    for (char c : text) append(c);
+    const std::size_t n = std::min(text.size(), capacity - length);
+    std::copy_n(text.data(), n, chars.data() + length);
+    length += n;
+  }
+  // Appends one blank, and more up to the column, as far as they fit.
+  void pad_to(std::size_t column) {
+    const std::size_t wanted = length < column ? column - length : 1;
+    const std::size_t n = std::min(wanted, capacity - length);
+    std::fill_n(chars.data() + length, n, ' ');
+    length += n;
   }
   void clear() { length = 0; }
   bool empty() const { return length == 0; }

@@ -8,13 +8,13 @@
 #include "matching/string_pattern.h"
 #include "platform/name_bytes.h"
 #include "ui/size_text.h"
+#include "ui/status_line.h"
 
 namespace vorn {
 namespace {
 
 constexpr char cut_mark = 0x10;
 constexpr char bar = static_cast<char>(0xB3);
-constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
 
 bool is_directory(const BrowserEntry& e) { return (e.entry.attributes & attribute::directory) != 0; }
 

@@ -441,8 +441,6 @@ bool browse(bool file_open, std::string* pick) {
   return chosen;
 }
 
-void discard_directory_cache() { browser.cached = false; }
-
 void reset_file_browser() { browser = BrowserState{}; }
 
 }  // namespace vorn

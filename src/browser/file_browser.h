@@ -15,8 +15,6 @@ namespace vorn {
 // file is being viewed (the history it hands over to needs to know).
 bool browse(bool file_open, std::string* pick = nullptr);
 
-// Forgets the scanned directory so that the next opening reads it again.
-void discard_directory_cache();
 // Puts the browser back to its start-up state (a new run in the same process).
 void reset_file_browser();
 

@@ -23,6 +23,7 @@
 #include "ui/keybar_labels.h"
 #include "ui/list_window.h"
 #include "ui/messages.h"
+#include "ui/status_line.h"
 #include "ui/windows.h"
 #include "view_services/offset_text.h"
 
@@ -31,7 +32,6 @@ namespace {
 
 constexpr char mark_character = 0x07;
 constexpr char column_bar = static_cast<char>(0xB3);
-constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
 constexpr int longest_name = 4095;
 constexpr int name_history = 1;
 constexpr std::array<std::string_view, 4> mode_names = {"    ", "Text", "Hex ", "Code"};
@@ -47,6 +47,10 @@ struct HistoryRun {
   bool file_open = false;
   ListRecord list;
   std::string row_text;
+  // Measured once a pass over the ring, not per row: offsets in the long form when any file
+  // has 4 GiB or more, and the width of the columns before the name.
+  bool wide_offsets = false;
+  int fixed_width = 0;
 };
 
 FileState& entry(int index) { return file_ring.entries[static_cast<std::size_t>(index)]; }
@@ -61,30 +65,24 @@ std::string_view listed_name(int index) {
   return view.full_paths ? name : short_name(name);
 }
 
-bool wide_offsets() {
+void measure_columns(HistoryRun& run) {
+  run.wide_offsets = false;
   for (int index = 0; index < file_ring.count; ++index) {
-    if (entry(index).file_size >= four_gib) return true;
+    if (entry(index).file_size >= four_gib) run.wide_offsets = true;
   }
-  return false;
-}
-
-int fixed_width() {
-  const int offset_width = wide_offsets() ? static_cast<int>(std::string_view(hex64_text(0)).size()) : 8;
-  return 1 + 4 + 1 + offset_width + 1;
+  const int offset_width = run.wide_offsets ? static_cast<int>(std::string_view(hex64_text(0)).size()) : 8;
+  run.fixed_width = 1 + 4 + 1 + offset_width + 1;
 }
 
 const char* row_of(int index, void* context) {
   HistoryRun& run = *static_cast<HistoryRun*>(context);
   const FileState& state = entry(index);
-  std::array<char, 32> offset{};
-  if (wide_offsets()) std::snprintf(offset.data(), offset.size(), "%s", hex64_text(state.cursor_offset));
-  else std::snprintf(offset.data(), offset.size(), "%.8lX", static_cast<unsigned long>(state.cursor_offset & 0xFFFFFFFF));
   run.row_text = state.marked != 0 ? mark_character : ' ';
   run.row_text += mode_names[state.mode < mode_names.size() ? state.mode : 0];
   run.row_text += column_bar;
-  run.row_text += offset.data();
+  run.row_text += address_digits(state.cursor_offset, run.wide_offsets);
   run.row_text += column_bar;
-  run.row_text += std::string(static_cast<std::size_t>(std::max(run.list.row_width - fixed_width(), 0)), ' ');
+  run.row_text += std::string(static_cast<std::size_t>(std::max(run.list.row_width - run.fixed_width, 0)), ' ');
   return run.row_text.c_str();
 }
 
@@ -149,8 +147,8 @@ int delete_all(HistoryRun& run) {
 void draw_names(const HistoryRun& run) {
   const ListRecord& list = run.list;
   const int top = newest_window().top + 2;
-  const int column = center_column(list.row_width) + fixed_width();
-  const int width = list.row_width - fixed_width();
+  const int column = center_column(list.row_width) + run.fixed_width;
+  const int width = list.row_width - run.fixed_width;
   for (int row = 0; row < list.rows && list.top + row < list.count; ++row) {
     const int index = list.top + row;
     std::string_view name = listed_name(index);
@@ -205,7 +203,7 @@ int history_key(HistoryRun& run, std::uint16_t key) {
       if (view.scroll > 0) --view.scroll;
       return keep_running;
     case key::right:
-      if (view.scroll + run.list.row_width - fixed_width() < longest_name) ++view.scroll;
+      if (view.scroll + run.list.row_width - run.fixed_width < longest_name) ++view.scroll;
       return keep_running;
     default:
       error_beep();
@@ -231,6 +229,7 @@ int file_history(bool file_open) {
   int result = keep_running;
   while (result == keep_running) {
     const Keybar bar = history_bar(run);
+    measure_columns(run);
     blank_rows(list);
     draw_list_rows(list, false, &run, row_of);
     draw_names(run);

@@ -11,8 +11,8 @@ namespace vorn {
 
 struct DecodeImageHooks {
   // The instruction width of the file's region at an offset: 32 inside a PE image, 16 inside an
-  // MZ program, 64 in x86-64 code of a PE32+ or ELF64 image, 0 where the file has no such region
-  // (the automatic width then stays as it is).
+  // MZ program, 0 where the file has no such region (the automatic width then stays as it is).
+  // 64 is taken too, for the image models of x86-64 code to come.
   int (*width_at)(std::uint64_t offset) = nullptr;
   // True for a PE image of the i386: its returns get the separator.
   bool (*i386_image)() = nullptr;

@@ -456,6 +456,8 @@ int decode_operand(Instruction& in, const std::uint8_t* bytes, int pos, Operand&
 }
 
 int fail_too_long(Instruction& in) {
+  // It may end before the opcode's descriptor was taken: none stays from the last instruction.
+  in.descriptor = 0;
   in.error = decode_error::too_long;
   in.length = max_instruction_length;
   return in.length;

@@ -911,7 +911,6 @@ const std::array<std::uint32_t, 13 * 16> prefix_group_table = compiled.prefix_gr
 const std::array<std::uint32_t, 2 * 8> prefix_by_mod_table = compiled.prefix_by_mod;
 const std::array<std::uint32_t, 102> variant_table = compiled.variants;
 const std::array<std::uint16_t, 256> suffix_3dnow = build_suffix_table();
-const std::array<std::uint32_t, operand_form_capacity> operand_forms = compiled.forms.forms;
 const std::array<FormPlan, operand_form_capacity> form_plans = plans_of_forms();
 
 }  // namespace vorn

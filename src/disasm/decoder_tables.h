@@ -209,7 +209,6 @@ extern const std::array<std::uint32_t, 2 * 8> prefix_by_mod_table;
 extern const std::array<std::uint32_t, 102> variant_table;
 extern const std::array<RegisterForm, 19> register_forms_0f01;
 extern const std::array<std::uint16_t, 256> suffix_3dnow;
-extern const std::array<std::uint32_t, operand_form_capacity> operand_forms;
 
 // An operand of a form, unpacked for the decoder: its method, its size code and the size in
 // bytes of that code for the operand sizes 2, 4 and 8 (indexes 0, 1, 2).

@@ -1,5 +1,6 @@
 #include "exe/executable_state.h"
 
+#include <array>
 #include <cstring>
 
 #include "file/buffer_window.h"
@@ -93,6 +94,13 @@ std::uint32_t read_file_bytes(std::uint64_t offset, std::uint8_t* destination, s
   }
   const std::int64_t read = read_at(offset, destination, count);
   return read > 0 ? static_cast<std::uint32_t>(read) : 0;
+}
+
+bool read_file_dword(std::uint64_t offset, std::uint32_t& value) {
+  std::array<std::uint8_t, 4> bytes{};
+  if (read_file_bytes(offset, bytes.data(), 4) != 4) return false;
+  value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return true;
 }
 
 }  // namespace vorn

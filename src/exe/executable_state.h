@@ -37,5 +37,7 @@ bool va_display();
 // Reads `count` bytes of the open file at `offset` from the buffer window where it holds them,
 // else from the file, leaving the window as it is; returns the count read.
 std::uint32_t read_file_bytes(std::uint64_t offset, std::uint8_t* destination, std::uint32_t count);
+// The little-endian doubleword at a file offset; false without four bytes there.
+bool read_file_dword(std::uint64_t offset, std::uint32_t& value);
 
 }  // namespace vorn

@@ -138,7 +138,7 @@ std::int64_t show_pe_header(const PeImage& pe) {
       case key::f1: show_help("HeaderPE"); break;
       case key::f4: return pe.new_header_offset();
       case key::f5: return static_cast<std::int64_t>(entry);
-      case key::f6: return run_section_table(pe.sections().size(), pe.section_table_offset());
+      case key::f6: return run_section_table(pe.sections().size());
       case key::f8: return switch_view;
       case key::alt_f2: return static_cast<std::int64_t>(overlay.start);
       case key::esc: return leave_view;

@@ -21,12 +21,6 @@ constexpr int decode_kind = 3;  // a label that opens the Decode view
 constexpr int hex_kind = 2;     // a label that opens the Hex view
 constexpr std::uint32_t annotated_size = 4;
 
-std::uint32_t dword_at(std::uint64_t offset, bool& read) {
-  std::array<std::uint8_t, 4> bytes{};
-  read = read_file_bytes(offset, bytes.data(), 4) == 4;
-  return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24);
-}
-
 void add_label(int kind, std::uint64_t target, TextLine& out) {
   const JumpMarker marker = add_jump_label(kind, target, offset_being_decoded());
   out.append(std::string_view(marker.text.data(), marker.length));
@@ -47,9 +41,8 @@ bool is_indirect_call_or_jump(const Instruction& in) {
 void label_slot_target(const Operand& o, InstructionText& out) {
   const std::uint64_t slot = executable.image.address_to_offset(static_cast<std::uint32_t>(o.displacement));
   if (slot == no_address) return;
-  bool read = false;
-  const std::uint32_t target = dword_at(slot, read);
-  if (!read || target == 0) return;
+  std::uint32_t target = 0;
+  if (!read_file_dword(slot, target) || target == 0) return;
   const std::uint64_t offset = executable.image.address_to_offset(target);
   if (offset != no_address) add_label(decode_kind, offset, out.operand_suffix);
 }

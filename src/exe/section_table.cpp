@@ -86,7 +86,7 @@ void collect_section_flags(std::uint32_t value) {
   text_window_add_flags(TextColumn::right, 4, value, 0x8000, content_flags);
 }
 
-std::int64_t run_section_table(std::size_t count, std::uint64_t) {
+std::int64_t run_section_table(std::size_t count) {
   const int selected = image().offset_to_section(current_file().cursor_offset);
   ListRecord list;
   list_initialise(list, caption, table_width);

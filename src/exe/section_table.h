@@ -14,8 +14,7 @@ std::string section_row_text(std::size_t index);
 // The two columns of flag names of a section's Characteristics, as the F2 window shows them.
 void collect_section_flags(std::uint32_t characteristics);
 
-// Runs the table over the image model's sections; `table_offset` (the table's place in the
-// file) is accepted for the caller's convenience. Returns a file offset to go to, or -2 for Esc.
-std::int64_t run_section_table(std::size_t count, std::uint64_t table_offset);
+// Runs the table over the image model's sections. Returns a file offset to go to, or -2 for Esc.
+std::int64_t run_section_table(std::size_t count);
 
 }  // namespace vorn

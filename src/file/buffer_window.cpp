@@ -163,6 +163,9 @@ void fill_window() {
   state.buffer_start &= ~std::uint64_t{1};
   buffer_window.fill_offset = state.buffer_start;
 
+  // Only what the file holds is asked for: the system refuses a whole read that would reach
+  // past its largest offset (2^63 - 1), as one at the end of a file of that size would.
+  const std::uint32_t expected = bytes_expected(state.buffer_start);
   std::int64_t count = 0;
   if (seek_to(state.buffer_start) != state.buffer_start) {
     ask_to_go_on(format_text("Seek error at position %08X`%08X, continue ?",
@@ -171,16 +174,13 @@ void fill_window() {
                  "Seek error");
     count = -1;
   } else {
-    // Only what the file holds is asked for: the system refuses a whole read that would reach
-    // past its largest offset (2^63 - 1), as one at the end of a file of that size would.
-    count = guarded_read(file_context.handle, buffer_window.bytes.data(), bytes_expected(state.buffer_start));
+    count = guarded_read(file_context.handle, buffer_window.bytes.data(), expected);
     if (count < 0) ask_to_go_on("Read error, incorrect data in buffer, continue ?", "Read error");
   }
-  if (count < 0 || static_cast<std::uint32_t>(count) > bytes_expected(state.buffer_start)) {
-    // Unreadable bytes stand as zeros; bytes a file gained since its size was read wait for it
-    // to be read anew.
-    count = bytes_expected(state.buffer_start);
-  } else if (static_cast<std::uint32_t>(count) < bytes_expected(state.buffer_start)) {
+  if (count < 0) {
+    // Unreadable bytes stand as zeros.
+    count = expected;
+  } else if (static_cast<std::uint32_t>(count) < expected) {
     // The file shrank since its size was read: take the new size, so that nothing past the
     // real end is shown as file data.
     read_file_size();

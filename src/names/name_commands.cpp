@@ -21,16 +21,10 @@ namespace {
 constexpr unsigned replaced_entry_missing = 422;
 constexpr unsigned no_memory_for_entry = 423;
 
-std::string address_text(std::uint64_t address) {
-  if (file_context.file_size >= four_gib) return hex64_text(address);
-  std::array<char, 20> text{};
-  std::snprintf(text.data(), text.size(), "%08llX", static_cast<unsigned long long>(address & 0xFFFFFFFF));
-  return text.data();
-}
-
 std::string edit_title(NameScope scope, std::uint64_t address, NameKind kind) {
-  return std::string(" ") + (kind == NameKind::comment ? "Comment" : "Name") + " at offset " +
-         (scope == NameScope::local ? "." : "") + address_text(address) + " ";
+  const std::string digits = address_digits(address, file_context.file_size >= four_gib);
+  return format_text(" %s at offset %s%s ", kind == NameKind::comment ? "Comment" : "Name",
+                     scope == NameScope::local ? "." : "", digits.c_str());
 }
 
 void report(NameResult result) {
@@ -73,7 +67,7 @@ void edit_name_at_offset(std::uint64_t offset, NameKind kind) {
 
 void name_address_at(std::uint64_t offset) {
   std::uint32_t address = 0;
-  if (!executable.image.is_pe() || !read_dword(offset, address)) {
+  if (!executable.image.is_pe() || !read_file_dword(offset, address)) {
     error_beep();
     return;
   }

@@ -1,6 +1,5 @@
 #include "names/name_lookup.h"
 
-#include <array>
 
 #include "disasm/decode_image_hooks.h"
 #include "exe/executable_state.h"
@@ -78,16 +77,9 @@ std::string pointer_name(std::uint64_t position, bool is_address, int operand_si
   const std::uint64_t offset = is_address ? executable.image.address_to_offset(position) : position;
   if (offset == no_address) return {};
   std::uint32_t dword = 0;
-  if (!read_dword(offset, dword)) return {};
+  if (!read_file_dword(offset, dword)) return {};
   const char* name = name_at_address(dword, NameKind::name);
   return name != nullptr ? std::string("&") + name : std::string();
-}
-
-bool read_dword(std::uint64_t offset, std::uint32_t& value) {
-  std::array<std::uint8_t, 4> bytes{};
-  if (read_file_bytes(offset, bytes.data(), 4) != 4) return false;
-  value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  return true;
 }
 
 NamePlace place_of_offset(std::uint64_t offset) {

@@ -29,8 +29,6 @@ const char* name_at_address(std::uint64_t address, NameKind kind);
 // operands.
 std::string pointer_name(std::uint64_t position, bool is_address, int operand_size);
 
-// The little-endian doubleword at a file offset; false without four bytes there.
-bool read_dword(std::uint64_t offset, std::uint32_t& value);
 
 // Where an entry of the cursor belongs: local at the image address while addresses are shown
 // as such, else global at the offset.

@@ -74,13 +74,9 @@ bool fits_mode(const NameEntry& entry) {
   return entry.is_comment() == (menu.mode == DisplayMode::comments);
 }
 
-// The filter's patterns, case-insensitive; a leading "!" keeps what does not match.
+// The filter's patterns, case-insensitive (a leading "!" inverts them, as in every filter).
 bool fits_filter(const NameEntry& entry) {
-  if (menu.filter.empty()) return true;
-  std::string_view pattern = menu.filter;
-  const bool inverted = pattern.starts_with('!');
-  if (inverted) pattern.remove_prefix(1);
-  return (match_pattern(entry.text, pattern, true) == pattern_matches) != inverted;
+  return menu.filter.empty() || match_pattern(entry.text, menu.filter, true) == pattern_matches;
 }
 
 bool counts_agree() {
@@ -130,17 +126,10 @@ int row_at(const Listing& listing, std::uint64_t offset) {
   return 0;
 }
 
-std::string address_text(std::uint64_t address, bool wide) {
-  if (wide) return hex64_text(address);
-  std::array<char, 12> text{};
-  std::snprintf(text.data(), text.size(), "%08llX", static_cast<unsigned long long>(address & 0xFFFFFFFF));
-  return text.data();
-}
-
 const char* row_of(int index, void* context) {
   Listing& listing = *static_cast<Listing*>(context);
   const NameEntry& entry = *listing.rows[static_cast<std::size_t>(index)];
-  listing.row_text = std::string(1, entry.is_local() ? '.' : ' ') + address_text(entry.address, listing.wide_addresses) +
+  listing.row_text = std::string(1, entry.is_local() ? '.' : ' ') + address_digits(entry.address, listing.wide_addresses) +
                      ' ' + (entry.is_comment() ? ';' : ' ') +
                      field_text_with_marks(entry.text, listing.text_width, menu.scroll);
   return listing.row_text.c_str();
@@ -168,7 +157,7 @@ Keybar menu_bar() {
 bool shift_from(const NameEntry& entry, std::uint64_t cursor_offset) {
   const NameScope scope = entry.scope;
   const std::uint64_t from = entry.address;
-  const std::string title = std::string(" Shift ") + (entry.is_local() ? "locals" : "globals") + " ";
+  const std::string title = format_text(" Shift %s ", entry.is_local() ? "locals" : "globals");
   std::string text = "+0";
   ShiftAnswer answer;
   while (!answer.valid) {

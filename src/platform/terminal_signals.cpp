@@ -126,6 +126,10 @@ void install_terminal_signals(int input_fd, int output_fd, const termios* saved)
   }();
   (void)hooks_registered;
   const auto replace = [](int signal_number, void (*handler)(int), int flags) {
+    // A signal the parent ignores (nohup, a supervisor) stays ignored: it must not end the
+    // program now.
+    struct sigaction current {};
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
     const auto index = static_cast<std::size_t>(signal_number);
     set_handler(signal_number, handler, flags, &state.previous[index]);
     state.replaced[index] = true;

@@ -225,14 +225,6 @@ SearchPattern pattern_of_digits(std::string_view digits) {
   return pattern;
 }
 
-std::string digits_of_pattern(const SearchPattern& pattern) {
-  std::string digits;
-  for (std::size_t byte = 0; byte < pattern.length; ++byte) {
-    digits += pattern.wildcard[byte] ? std::string("??") : byte_digits(pattern.bytes[byte]);
-  }
-  return digits;
-}
-
 std::string search_status_text(bool hex_field) {
   static constexpr std::array<std::string_view, 3> scopes = {"Arg  ", "File ", "Block"};
   std::string text = "[";

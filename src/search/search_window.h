@@ -22,8 +22,6 @@ struct PatternText {
 
 // The bytes and wildcard mask of a digit text.
 SearchPattern pattern_of_digits(std::string_view digits);
-// The digit text of a pattern.
-std::string digits_of_pattern(const SearchPattern& pattern);
 
 // The internal key that takes the view back to the saved hit position.
 inline constexpr std::uint16_t return_to_hit_key = 0xFFE4;

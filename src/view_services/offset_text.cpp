@@ -1,5 +1,6 @@
 #include "view_services/offset_text.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -70,6 +71,13 @@ bool offset_of_address(std::uint64_t address, std::uint64_t& offset) {
 
 const char* hex64_text(std::uint64_t value) {
   return format_text("%08X`%08X", static_cast<unsigned>(value >> 32), static_cast<unsigned>(value));
+}
+
+std::string address_digits(std::uint64_t value, bool wide) {
+  if (wide) return hex64_text(value);
+  std::array<char, 12> text{};
+  std::snprintf(text.data(), text.size(), "%08llX", static_cast<unsigned long long>(value & 0xFFFFFFFF));
+  return text.data();
 }
 
 const char* offset_text(std::uint64_t offset, char prefix, unsigned flags, char* buffer) {

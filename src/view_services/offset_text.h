@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vorn {
 
@@ -37,6 +38,9 @@ extern ImageAddressHooks image_address_hooks;
 
 // 17 characters: eight upper-case hex digits of the high half, a backtick, eight of the low.
 const char* hex64_text(std::uint64_t value);
+// An address of a list row: eight hexadecimal digits, or hex64_text when `wide` (the lists of
+// files of 4 GiB and more).
+std::string address_digits(std::uint64_t value, bool wide);
 
 // Writes the offset text into `buffer` (at least 19 bytes), or into a ring buffer when none is
 // given (then always NUL-terminated). Returns the text.

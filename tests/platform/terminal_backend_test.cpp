@@ -470,10 +470,12 @@ bool wait_for_child(pid_t child, bool stopped, int& status) {
 }
 
 // A child process running the backend on the terminal until its input ends.
-pid_t start_child(FakeTerminal& terminal) {
+// With `ignored_signal`, the child starts with that signal ignored, as under nohup.
+pid_t start_child(FakeTerminal& terminal, int ignored_signal = 0) {
   const pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
+    if (ignored_signal != 0) std::signal(ignored_signal, SIG_IGN);
     // The child keeps only the terminal's near end, so that hanging up reaches it.
     terminal.hang_up();
     TerminalBackend backend(terminal.fd(), terminal.fd());
@@ -508,6 +510,22 @@ TEST(TerminalBackend, EndingSignalsRestoreTheTerminal) {
     termios mode{};
     tcgetattr(terminal.fd(), &mode);
     EXPECT_EQ(mode.c_lflag, cooked.c_lflag) << signal_number;
+  }
+}
+
+// A signal the parent ignored stays ignored: it neither ends the program nor stops its reading;
+// SIGTERM still ends it the usual way.
+TEST(TerminalBackend, SignalsIgnoredAtStartStayIgnored) {
+  for (const int signal_number : {SIGUSR1, SIGPIPE, SIGHUP}) {
+    FakeTerminal terminal(Replies::none);
+    const pid_t child = start_child(terminal, signal_number);
+    EXPECT_TRUE(terminal.wait_for_output([](const std::string& out) { return out.find("\x1b[>4;2m") != std::string::npos; }));
+    kill(child, signal_number);
+    terminal.type("x");
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(wait_for_child(child, false, status)) << signal_number;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal_number;
   }
 }
 

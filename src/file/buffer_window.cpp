@@ -104,8 +104,7 @@ void mark_changed(std::uint64_t offset, std::uint32_t count) {
 
 namespace {
 
-// The bytes of the window to write: the changed stretch, cut at the file's present end (the
-// file may have shrunk since it was read; writing there would make it grow).
+// The bytes of the window to write: the changed stretch of what was read.
 struct WriteRange {
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
@@ -114,22 +113,47 @@ struct WriteRange {
 WriteRange changed_range() {
   const BufferWindow& window = buffer_window;
   const bool whole = window.changed_end <= window.changed_begin;
-  WriteRange range{whole ? 0 : window.changed_begin, whole ? window.fill_count : std::min(window.changed_end, window.fill_count)};
-  const SysResult size = sys_reported_size(file_context.handle);
-  if (size.ok()) {
-    const auto present = static_cast<std::uint64_t>(size.value);
-    const std::uint64_t room = present > window.fill_offset ? present - window.fill_offset : 0;
-    range.end = static_cast<std::uint32_t>(std::min<std::uint64_t>(range.end, room));
-  }
-  range.begin = std::min(range.begin, range.end);
-  return range;
+  const std::uint32_t end = whole ? window.fill_count : std::min(window.changed_end, window.fill_count);
+  return {std::min(whole ? 0 : window.changed_begin, end), end};
 }
 
-// After a failed write the window shows again what the file holds.
+// True when the file still holds over `range` what the window read there; says why not.
+bool file_holds_what_was_read(WriteRange range) {
+  constexpr std::uint32_t piece = 4096;
+  std::array<std::uint8_t, piece> held{};
+  for (std::uint32_t at = range.begin; at < range.end; at += piece) {
+    const std::uint32_t count = std::min(piece, range.end - at);
+    const std::int64_t read = read_at(buffer_window.fill_offset + at, held.data(), count);
+    if (read < 0) {
+      show_message("Read error");
+      return false;
+    }
+    if (read < count) {
+      show_message("The file shrank since it was read: nothing is written");
+      return false;
+    }
+    if (!std::equal(held.begin(), held.begin() + count, buffer_window.on_disk.begin() + at)) {
+      show_message("The file changed since it was read: nothing is written");
+      return false;
+    }
+  }
+  return true;
+}
+
+// After a write that failed or did not go ahead, the window shows again what the file holds.
 void reread_window() {
   BufferWindow& window = buffer_window;
+  // Bytes past a new end, and all of them after a read that failed half-way, stand as zeros.
+  window.bytes.fill(0);
   if (read_at(window.fill_offset, window.bytes.data(), window.fill_count) < 0) window.bytes.fill(0);
+  window.on_disk = window.bytes;
   call_hook(file_hooks.window_loaded);
+}
+
+bool refuse_write() {
+  write_failed = true;
+  reread_window();
+  return false;
 }
 
 }  // namespace
@@ -139,19 +163,14 @@ bool flush_window() {
   buffer_window.dirty = false;
   const WriteRange range = changed_range();
   buffer_window.changed_begin = buffer_window.changed_end = 0;
-  if (open_for_writing() == 0) {
-    write_failed = true;
-    reread_window();
-    return false;
-  }
-  if (range.end > range.begin &&
-      write_at(buffer_window.fill_offset + range.begin, buffer_window.bytes.data() + range.begin,
-               range.end - range.begin) != 0) {
-    write_failed = true;
-    reread_window();
+  if (open_for_writing() == 0 || !may_write_open_file() || !file_holds_what_was_read(range)) return refuse_write();
+  const std::uint32_t count = range.end - range.begin;
+  if (count != 0 &&
+      write_at(buffer_window.fill_offset + range.begin, buffer_window.bytes.data() + range.begin, count) != 0) {
     show_message("Write error");
-    return false;
+    return refuse_write();
   }
+  std::copy_n(buffer_window.bytes.begin() + range.begin, count, buffer_window.on_disk.begin() + range.begin);
   file_context.write_state = 2;
   return true;
 }
@@ -186,6 +205,7 @@ void fill_window() {
     read_file_size();
   }
   buffer_window.fill_count = static_cast<std::uint32_t>(count);
+  buffer_window.on_disk = buffer_window.bytes;
   state.buffer_end = state.buffer_start + buffer_window.fill_count;
 }
 

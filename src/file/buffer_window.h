@@ -16,6 +16,9 @@ inline constexpr std::uint32_t half_window = window_size / 2;
 
 struct BufferWindow {
   std::array<std::uint8_t, window_size> bytes{};
+  // The window's bytes as the file held them when they were read or last written: a write-back
+  // goes ahead only while the file still holds these where it writes.
+  std::array<std::uint8_t, window_size> on_disk{};
   std::uint64_t fill_offset = 0;  // where the window was last read
   std::uint32_t fill_count = 0;   // how many valid bytes were read there
   bool dirty = false;             // changed bytes not yet written back
@@ -39,9 +42,11 @@ void fill_window();
 // Notes that `count` bytes from `offset` were changed in the window; they are written back by
 // the next flush.
 void mark_changed(std::uint64_t offset, std::uint32_t count);
-// Writes the changed bytes back. Only those bytes are written, and never past the file's
-// present end, so the file keeps its size. A failed write shows "Write error", sets
-// `write_failed` and reads the window anew, so that it shows what the file holds; false then.
+// Writes the changed bytes back. Only those bytes are written, only into the file that was
+// read while its name still leads to it, and only where it still holds what was read: a file
+// that another process changed or shortened there is left alone, and never grows. A write
+// that does not go ahead (or fails: "Write error") says why, sets `write_failed` and reads
+// the window anew, so that it shows what the file holds; false then.
 bool flush_window();
 // Set by a failed write-back; whoever reports success of a series of writes clears it first.
 extern bool write_failed;

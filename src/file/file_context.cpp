@@ -178,7 +178,7 @@ void open_file(FileState& state) {
   if (file_context.handle == 0) open_read_only(name);
 
   sys_read_times(file_context.handle, file_context.saved_times);
-  sys_read_mode(name, file_context.saved_mode);
+  sys_read_mode(file_context.handle, file_context.saved_mode);
   prepare_file(state);
 }
 
@@ -204,10 +204,9 @@ void close_file() {
     if (!file_context.keep_file_time && file_context.write_state != 0) {
       sys_write_times(file_context.handle, file_context.saved_times);
     }
+    // Through the descriptor: the name may lead to another file by now.
+    if (file_context.write_permission_added) guarded_set_mode(file_context.handle, file_context.saved_mode);
     sys_close(file_context.handle);
-    if (file_context.write_permission_added) {
-      guarded_set_mode(file_context.name(), file_context.saved_mode);
-    }
     call_hook(file_hooks.file_closing);
     file_context.file_size = 0;
     clear_view_rows(1, view_rows, palette_colour(palette_index::view_text));
@@ -216,26 +215,53 @@ void close_file() {
   buffer_window.dirty = false;
 }
 
+namespace {
+
+constexpr const char* name_taken = "Another file now has this name: nothing is written";
+
+}  // namespace
+
+bool may_write_open_file() {
+  if (on_pseudo_file_system(file_context.handle)) {
+    show_message("A kernel pseudo file (/proc, /sys ...) is never written");
+    return false;
+  }
+  switch (where_name_leads(file_context.name(), file_context.handle)) {
+    case NameLeads::to_open_file:
+      return true;
+    case NameLeads::to_another_file:
+      show_message("%s", name_taken);
+      return false;
+    case NameLeads::nowhere:
+      show_message("The file was deleted or renamed: nothing is written");
+      return false;
+  }
+  return false;
+}
+
 int open_for_writing() {
   if (file_context.write_state != 0) return file_context.write_state;
-  const char* name = file_context.name();
-  sys_close(file_context.handle);
-  file_context.handle = -1;
+  if (!may_write_open_file()) return 0;
+  const int reading = file_context.handle;
   // Write permission that the owner lacks is added for the write and taken back at close.
   if ((file_context.saved_mode & S_IWUSR) == 0) {
-    file_context.write_permission_added = guarded_set_mode(name, file_context.saved_mode | S_IWUSR).ok();
+    file_context.write_permission_added = guarded_set_mode(reading, file_context.saved_mode | S_IWUSR).ok();
   }
-  const SysResult opened = guarded_open(name, true);
-  if (!opened.ok()) {
-    if (file_context.write_permission_added) guarded_set_mode(name, file_context.saved_mode);
-    file_context.write_permission_added = false;
-    open_read_only(name);
-    show_message("Read-only mode");
-    return 0;
+  const SysResult opened = guarded_open(file_context.name(), true);
+  const int writing = static_cast<int>(opened.value);
+  if (opened.ok() && same_file(writing, reading)) {
+    sys_close(reading);
+    file_context.handle = writing;
+    file_context.write_state = 1;
+    return 1;
   }
-  file_context.handle = static_cast<int>(opened.value);
-  file_context.write_state = 1;
-  return 1;
+  // Not opened, or another file took the name between the check and the open: the file goes
+  // on being read through the descriptor it was read by.
+  if (opened.ok()) sys_close(writing);
+  if (file_context.write_permission_added) guarded_set_mode(reading, file_context.saved_mode);
+  file_context.write_permission_added = false;
+  show_message("%s", opened.ok() ? name_taken : "Read-only mode");
+  return 0;
 }
 
 }  // namespace vorn

@@ -36,8 +36,14 @@ extern FileContext file_context;
 void open_file(FileState& state);
 void prepare_file(FileState& state);
 void close_file();
-// Returns non-zero when the file is now open for writing, 0 when it stays read-only.
+// Returns non-zero when the file is now open for writing, 0 when it stays read-only. The file
+// opened for writing is always the one that was read: its descriptor for reading is kept
+// until the new one is known to be open on the same file.
 int open_for_writing();
+// Whether the open file may be written now: it is no pseudo file of the kernel, and its name
+// still leads to it (another process may have removed it or put another file in its place).
+// When not, a message says why.
+bool may_write_open_file();
 // Creates a new file; returns the descriptor or -1. A name that exists (a symlink included) is
 // never emptied: that fails too. With `fatal`, a failure ends in the fatal recovery and success
 // marks the open file as writable.

@@ -26,8 +26,8 @@ SysResult guarded_create(const char* path) {
   return guarded_call(Transfer::none, [&] { return sys_create(path); });
 }
 
-SysResult guarded_set_mode(const char* path, mode_t mode) {
-  return guarded_call(Transfer::none, [&] { return sys_write_mode(path, mode); });
+SysResult guarded_set_mode(int fd, mode_t mode) {
+  return guarded_call(Transfer::none, [&] { return sys_write_mode(fd, mode); });
 }
 
 std::int64_t guarded_read(int fd, void* destination, std::size_t count) {

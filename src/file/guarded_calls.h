@@ -32,7 +32,7 @@ SysResult guarded_call(Transfer transfer, Call&& call) {
 SysResult guarded_test_write_access(const char* path);
 SysResult guarded_open(const char* path, bool for_writing);
 SysResult guarded_create(const char* path);
-SysResult guarded_set_mode(const char* path, mode_t mode);
+SysResult guarded_set_mode(int fd, mode_t mode);
 // Reading reports -1 whenever a device error is left after the retries.
 std::int64_t guarded_read(int fd, void* destination, std::size_t count);
 

@@ -128,16 +128,37 @@ SysResult sys_reported_size(int fd) {
   return rc == 0 ? SysResult{status.st_size, 0} : result_of(rc);
 }
 
+bool on_pseudo_file_system(int fd) {
+  // configfs has its number in statfs(2), not in <linux/magic.h>.
+  constexpr unsigned long configfs_magic = 0x62656570;
+  constexpr std::array<unsigned long, 16> pseudo_systems = {
+      PROC_SUPER_MAGIC, SYSFS_MAGIC,       DEBUGFS_MAGIC, TRACEFS_MAGIC,  SECURITYFS_MAGIC, CGROUP_SUPER_MAGIC,
+      CGROUP2_SUPER_MAGIC, configfs_magic, EFIVARFS_MAGIC, PSTOREFS_MAGIC, BPF_FS_MAGIC,     BINFMTFS_MAGIC,
+      SELINUX_MAGIC,     SMACK_MAGIC,       AAFS_MAGIC,    NSFS_MAGIC};
+  struct statfs system {};
+  return fstatfs(fd, &system) == 0 &&
+         std::ranges::find(pseudo_systems, static_cast<unsigned long>(system.f_type)) != pseudo_systems.end();
+}
+
 bool size_untrusted(int fd) {
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-  if (status.st_size == 0) return true;
-  struct statfs system {};
-  if (fstatfs(fd, &system) != 0) return false;
-  constexpr std::array<unsigned long, 7> pseudo_systems = {
-      PROC_SUPER_MAGIC, SYSFS_MAGIC, DEBUGFS_MAGIC, TRACEFS_MAGIC, SECURITYFS_MAGIC,
-      CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC};
-  return std::ranges::find(pseudo_systems, static_cast<unsigned long>(system.f_type)) != pseudo_systems.end();
+  return status.st_size == 0 || on_pseudo_file_system(fd);
+}
+
+NameLeads where_name_leads(const char* path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  if (stat(path, &named) != 0) return NameLeads::nowhere;
+  const bool same = fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+  return same ? NameLeads::to_open_file : NameLeads::to_another_file;
+}
+
+bool same_file(int first, int second) {
+  struct stat one {};
+  struct stat other {};
+  return fstat(first, &one) == 0 && fstat(second, &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
 }
 
 SysResult sys_count_bytes(int fd, std::uint64_t limit) {
@@ -170,17 +191,17 @@ SysResult sys_write_times(int fd, const FileTimes& times) {
   return result_of(futimens(fd, both));
 }
 
-SysResult sys_read_mode(const char* path, mode_t& mode) {
+SysResult sys_read_mode(int fd, mode_t& mode) {
   struct stat status {};
   errno = 0;
-  const int rc = stat(path, &status);
+  const int rc = fstat(fd, &status);
   mode = status.st_mode & 07777;
   return result_of(rc);
 }
 
-SysResult sys_write_mode(const char* path, mode_t mode) {
+SysResult sys_write_mode(int fd, mode_t mode) {
   errno = 0;
-  return result_of(chmod(path, mode));
+  return result_of(fchmod(fd, mode));
 }
 
 bool path_exists(const char* path) {

@@ -50,13 +50,24 @@ SysResult sys_reported_size(int fd);
 // True for a regular file whose reported size cannot be trusted: it reports 0, or it lives on a
 // pseudo file system (/proc, /sys ...) whose sizes are placeholders.
 bool size_untrusted(int fd);
+// True for a file of a kernel pseudo file system (/proc, /sys, debugfs, tracefs, securityfs,
+// cgroup, configfs and the like): its files are the kernel's controls and reports, never data.
+bool on_pseudo_file_system(int fd);
+// What a name leads to now, against an open descriptor: the same file (device and inode),
+// another one, or nothing.
+enum class NameLeads { to_open_file, to_another_file, nowhere };
+NameLeads where_name_leads(const char* path, int fd);
+// True when two descriptors are open on one file.
+bool same_file(int first, int second);
 // The bytes a file holds, counted by reading it from offset 0 to its end, at most `limit`; the
 // file position is left alone.
 SysResult sys_count_bytes(int fd, std::uint64_t limit);
 SysResult sys_read_times(int fd, FileTimes& times);
 SysResult sys_write_times(int fd, const FileTimes& times);
-SysResult sys_read_mode(const char* path, mode_t& mode);
-SysResult sys_write_mode(const char* path, mode_t mode);
+// The permission bits of an open file, read and set through its descriptor, so that they are
+// those of the file that was opened whatever its name leads to meanwhile.
+SysResult sys_read_mode(int fd, mode_t& mode);
+SysResult sys_write_mode(int fd, mode_t mode);
 
 bool path_exists(const char* path);
 

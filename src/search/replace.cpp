@@ -48,25 +48,35 @@ void store_replacement(std::string_view digits, bool single_field) {
   replace_settings.replacement = single_field ? wide_pattern(typed) : typed;
 }
 
-// Writes the replacement over the match in the buffer window; the bytes past the end of the
-// file are not there and stay unwritten.
+// Writes the replacement over the match, through the buffer window, at once. The whole match
+// goes back with its replacement (a wildcard byte and the rest of a longer match as they were
+// read), so that the write first checks that the file still holds all of it; the match counts
+// only when its bytes went into the file. The bytes past the end of the file are not there and
+// stay unwritten.
 int replace_match(std::uint64_t offset, std::uint64_t& count) {
+  if (!may_write_open_file()) return replace_stopped;
   if (open_for_writing() == 0) {
     show_message("Couldn't open file");
     return replace_stopped;
   }
   if (escape_pressed()) return search_aborted;
   const SearchPattern& replacement = replace_settings.replacement;
+  const std::uint64_t span = std::max<std::uint64_t>(replacement.length, program.last_match.length);
   const FileState& state = current_file();
-  if (offset < state.buffer_start || offset + replacement.length > state.buffer_end) load_window(offset);
-  // A write-back that failed while the window moved stops the replace.
-  if (write_failed) return replace_stopped;
+  if (offset < state.buffer_start || offset + span > state.buffer_end) load_window(offset);
+  if (offset + program.last_match.length > state.buffer_end) {
+    // The file shrank behind the match between the search and the reading of the window.
+    show_message("The file shrank since it was read: nothing is written");
+    write_failed = true;
+    return replace_stopped;
+  }
+  const std::uint64_t end = std::min(offset + span, state.buffer_end);
   for (std::size_t i = 0; i < replacement.length; ++i) {
     const std::uint64_t at = offset + i;
-    if (replacement.wildcard[i] || at < state.buffer_start || at >= state.buffer_end) continue;
-    *byte_at(at) = replacement.bytes[i];
-    mark_changed(at, 1);
+    if (!replacement.wildcard[i] && at < end) *byte_at(at) = replacement.bytes[i];
   }
+  mark_changed(offset, static_cast<std::uint32_t>(end - offset));
+  if (!flush_window()) return replace_stopped;
   ++count;
   return search_found;
 }
@@ -121,7 +131,6 @@ int replace_matches(int mode, int result, std::uint64_t& count) {
     }
     if (result == search_aborted || result == replace_stopped) break;
     result = find_from(next_search_offset());
-    if (write_failed) result = replace_stopped;
   }
   return result;
 }
@@ -215,8 +224,6 @@ int replace_command(int mode, std::uint64_t from, std::uint64_t to) {
   std::uint64_t count = 0;
   int result = find_from(first_replace_offset(from, to));
   result = replace_matches(mode, result, count);
-  flush_window();
-  if (write_failed && (result == search_found || result == search_not_found)) result = replace_stopped;
 
   if (result == search_not_found && carry_to_next_file(mode, {replace_code_key, key::enter, key::enter})) {
     redraw_offset_field(current_file().cursor_offset);

@@ -43,5 +43,15 @@ TEST_F(PseudoFileTest, APseudoFileLargerThanTheLimitSaysWhereTheViewStops) {
   EXPECT_TRUE(screen_shows("The view stops at 64 MiB: the file holds more"));
 }
 
+// A pseudo file is never opened for writing: it goes on being read through its descriptor.
+TEST_F(PseudoFileTest, APseudoFileIsNeverOpenedForWriting) {
+  open("/proc/self/status");
+  const int reading = file_context.handle;
+  EXPECT_THROW(open_for_writing(), InputExhausted) << "the refusal waits for a key";
+  EXPECT_TRUE(screen_shows("A kernel pseudo file (/proc, /sys ...) is never written"));
+  EXPECT_EQ(file_context.write_state, 0);
+  EXPECT_EQ(file_context.handle, reading);
+}
+
 }  // namespace
 }  // namespace vorn

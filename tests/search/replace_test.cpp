@@ -4,12 +4,15 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "file/buffer_window.h"
 #include "records/program_state.h"
+#include "acting_backend.h"
 #include "headless_run.h"
 #include "temp_files.h"
 
@@ -135,6 +138,104 @@ TEST_F(ReplaceTest, ThePromptLeavesTheMatchRowVisible) {
     });
     EXPECT_NE(row, run.rows.end()) << c.name << ": the match row is covered";
   }
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+// Another process acts on the file while the prompt waits for the last key: it renames another
+// file over it, removes it, rewrites or truncates it. An answer Y writes only into the file
+// that was read, and only over bytes that still hold what was read there; otherwise the replace
+// stops, says what happened and claims no replacement that the file does not hold.
+TEST_F(ReplaceTest, WritesOnlyIntoTheFileItReadOverTheBytesItRead) {
+  // The keys before the change; the change comes while the prompt waits for the answer Y.
+  const std::string at_first_prompt = "Enter Ctrl-F3 \"3132\" Enter \"5A5A\" Enter";
+  const std::string after_a_first_yes = at_first_prompt + " Y";
+  const std::string with_a_wildcard_first = "Enter Ctrl-F3 \"3132\" Enter Alt-/ \"5A\" Enter";
+  const std::string bytes = "01234-01234";
+  struct Case {
+    std::string_view name;
+    const std::string& keys;
+    std::function<void(const std::string& path)> meanwhile;
+    std::string_view message;
+    std::string_view named_after;  // what the file's name leads to at the end ("" when nothing)
+    std::string_view read_after;   // what the file that was read holds at the end
+    mode_t named_mode;             // 0: the name leads to nothing
+  };
+  const auto rename_another_over = [this, &bytes](const std::string& path) {
+    const std::string other = dir.write("another", bytes);
+    ASSERT_EQ(chmod(other.c_str(), 0640), 0);
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+  };
+  const auto truncate_to = [](off_t size) {
+    return [size](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), size), 0); };
+  };
+  const Case cases[] = {
+      {"another file renamed over it at the first prompt", at_first_prompt, rename_another_over,
+       "Another file now has this name: nothing is written", bytes, bytes, 0640},
+      {"another file renamed over it after a first Y", after_a_first_yes, rename_another_over,
+       "Another file now has this name: nothing is written", bytes, "0ZZ34-01234", 0640},
+      {"removed at the prompt", at_first_prompt, [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); },
+       "The file was deleted or renamed: nothing is written", "", bytes, 0},
+      {"rewritten in place", at_first_prompt, [this](const std::string&) { dir.write("f", "0abcd-01234"); },
+       "The file changed since it was read: nothing is written", "0abcd-01234", "0abcd-01234", 0444},
+      {"changed under a wildcard of the replacement", with_a_wildcard_first,
+       [this](const std::string&) { dir.write("f", "0a234-01234"); },
+       "The file changed since it was read: nothing is written", "0a234-01234", "0a234-01234", 0444},
+      {"truncated to nothing", at_first_prompt, truncate_to(0),
+       "The file shrank since it was read: nothing is written", "", "", 0444},
+      {"cut inside the match", at_first_prompt, truncate_to(2),
+       "The file shrank since it was read: nothing is written", "01", "01", 0444},
+      {"changed away from the match", at_first_prompt, [this](const std::string&) { dir.write("f", "01234-abc34"); },
+       "Total replaces: 1", "0ZZ34-abc34", "0ZZ34-abc34", 0444},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.write("f", bytes);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    const std::string kept = (dir.path() / "kept").string();  // stays with the file that is read
+    std::filesystem::remove(kept);
+    ASSERT_EQ(link(file.c_str(), kept.c_str()), 0);
+
+    testing::ActingBackend backend({80, 25});
+    testing::queue_keys(backend, c.keys);
+    const std::size_t before_answer = backend.queued_events();
+    testing::queue_keys(backend, "Y");
+    // A file changed where it stands is made writable for that, as the other process may.
+    const bool in_place = c.named_mode == 0444;
+    backend.act_when_left(backend.queued_events() - before_answer, [&] {
+      if (in_place) chmod(file.c_str(), 0644);
+      c.meanwhile(file);
+      if (in_place) chmod(file.c_str(), 0444);
+    });
+    std::vector<std::string> words = {"vorn", file};
+    std::vector<char*> argv = {words[0].data(), words[1].data(), nullptr};
+    run_program(2, argv.data(), backend);
+    std::string screen;
+    for (const std::string& row : backend.text_rows()) screen += row + "\n";
+    run_headless({dir.write("other", "x")}, "Esc");  // closes the file: its mode goes back
+
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    if (c.message.find("Total") == std::string::npos) {
+      EXPECT_EQ(screen.find("Total replaces"), std::string::npos) << screen;
+    }
+    EXPECT_EQ(read_whole_file(file), c.named_after);
+    EXPECT_EQ(read_whole_file(kept), c.read_after);
+    EXPECT_EQ(mode_of(file), c.named_mode) << "the mode of another file was changed";
+    EXPECT_EQ(mode_of(kept), 0444U);
+  }
+}
+
+// A file of /proc, /sys and the other kernel pseudo file systems is never opened for writing:
+// the replace says so at the first answer Y and claims no replacement (/proc/self/status
+// refuses every write anyway, so nothing can change even when the refusal is missing).
+TEST_F(ReplaceTest, APseudoFileIsNeverWritten) {
+  const HeadlessRun run = run_headless({"/proc/self/status"}, "Enter Ctrl-F3 \"4E616D65\" Enter \"58\" Enter Y");
+  run_headless({dir.write("other", "x")}, "Esc");
+  EXPECT_TRUE(screen_shows(run, "A kernel pseudo file (/proc, /sys ...) is never written"));
+  EXPECT_FALSE(screen_shows(run, "Total replaces"));
 }
 
 // A write-back that fails half-way (here: the file size limit of the process cuts it, as a full

@@ -101,11 +101,14 @@ void type_character(FieldEdit& e, std::uint8_t character) {
   write_pair(e, byte_digits(static_cast<std::uint8_t>(keyboard_char(character))));
 }
 
+// A digit over the first digit of an existing byte keeps that byte's second digit; a byte
+// that did not exist yet (inserted, or past the end) or a wildcard gets '0' there.
 void type_hex_digit(FieldEdit& e, char digit) {
   start_typing(e);
   const std::size_t byte = e.cursor_byte();
   if (e.cursor % 2 == 0) {
-    if (!write_pair(e, std::string{digit, '0'})) return;
+    const bool over_a_byte = !e.insert && byte < e.bytes() && !wildcard_pair(e.digits, byte);
+    if (!write_pair(e, std::string{digit, over_a_byte ? e.digits[2 * byte + 1] : '0'})) return;
     e.cursor = 2 * byte + 1;
     return;
   }

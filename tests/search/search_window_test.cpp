@@ -50,6 +50,8 @@ TEST_F(SearchWindowTest, FindsPatternsTypedInEitherField) {
       {"backward from the end", "ABxxABxx", "Enter Ctrl-End F7 F2 \"4142\" Enter", 4},
       {"backward from 0", "ABxxABxx", "Enter F7 F2 \"4142\" Enter", none, "Target not found"},
       {"third non-hex character", "xxHELLO", "Enter F7 \"hello\" Enter", 2},
+      {"digit over a first digit", "xxpxqx", "Enter F7 \"61\" Home \"7\" Enter", 4},
+      {"digit on a new byte", "xxpxqx", "Enter F7 \"61\" End \"7\" Left Left Del Enter", 2},
       {"first key replaces", "xxABxx", "Enter F7 \"41\" Enter F7 \"42\" Enter", 3},
       {"editing keeps the pattern", "xxABxx", "Enter F7 \"41\" Enter F7 End \"42\" Enter", 2},
       {"Backspace and Del", "xxACxx", "Enter F7 \"41FF\" Left Left Del \"43\" Enter", 2},

@@ -96,9 +96,10 @@ bool write_pair(FieldEdit& e, std::string_view pair) {
   return true;
 }
 
+// A typed character: the keyboard layer has already taken it through the file's keyboard table.
 void type_character(FieldEdit& e, std::uint8_t character) {
   start_typing(e);
-  write_pair(e, byte_digits(static_cast<std::uint8_t>(keyboard_char(character))));
+  write_pair(e, byte_digits(character));
 }
 
 // A digit over the first digit of an existing byte keeps that byte's second digit; a byte
@@ -122,7 +123,7 @@ void type_hex_digit(FieldEdit& e, char digit) {
 bool switch_to_text(FieldEdit& e) {
   if (++e.non_hex_typed < non_hex_switch_count || !e.only_characters || e.typed.size() > text_switch_limit) return false;
   e.digits.clear();
-  for (const char c : e.typed) e.digits += byte_digits(static_cast<std::uint8_t>(keyboard_char(static_cast<std::uint8_t>(c))));
+  for (const char c : e.typed) e.digits += byte_digits(static_cast<std::uint8_t>(c));
   e.cursor = e.digits.size();
   e.hex_field = false;
   e.edited = true;
@@ -164,6 +165,7 @@ void paste(FieldEdit& e, bool search_field) {
   if (text.size() > paste_limit) text.resize(paste_limit);
   start_typing(e);
   if (!e.hex_field) {
+    // Clipboard text has not passed the keyboard layer: it takes the keyboard table here.
     for (const char c : text) {
       if (!write_pair(e, byte_digits(static_cast<std::uint8_t>(keyboard_char(static_cast<std::uint8_t>(c)))))) return;
     }
@@ -179,18 +181,6 @@ void paste(FieldEdit& e, bool search_field) {
   }
 }
 
-void copy_field(const FieldEdit& e) {
-  if (e.hex_field) {
-    copy_to_clipboard(e.digits);
-    return;
-  }
-  std::string text;
-  for (std::size_t byte = 0; byte < e.bytes(); ++byte) {
-    text += wildcard_pair(e.digits, byte) ? '?' : static_cast<char>(digit_value(e.digits[2 * byte]) << 4 | digit_value(e.digits[2 * byte + 1]));
-  }
-  copy_to_clipboard(text);
-}
-
 // The character field: one cell a byte, a wildcard as '?'.
 std::string character_field_text(std::string_view digits) {
   std::string text;
@@ -204,6 +194,10 @@ std::string character_field_text(std::string_view digits) {
   }
   return text;
 }
+
+// The clipboard holds console characters: the character field gives what it shows, which a
+// paste takes back through the keyboard table to the same bytes.
+void copy_field(const FieldEdit& e) { copy_to_clipboard(e.hex_field ? e.digits : character_field_text(e.digits)); }
 
 std::string hex_field_text(std::string_view digits) {
   std::string text;

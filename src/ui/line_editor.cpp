@@ -209,10 +209,15 @@ bool pasted_text_accepted(const Edit& e, std::string_view text) {
 }
 
 void paste(Edit& e) {
-  const std::string pasted = paste_from_clipboard().substr(0, static_cast<std::size_t>(e.max_length));
+  std::string pasted = paste_from_clipboard().substr(0, static_cast<std::size_t>(e.max_length));
   if (pasted.empty()) {
     error_beep();
     return;
+  }
+  // Typed characters reach a field that keeps the translation through the keyboard table;
+  // clipboard text takes the same table here, so that both give the same bytes.
+  if (e.translated) {
+    for (char& c : pasted) c = static_cast<char>(editor_keyboard_char(static_cast<std::uint8_t>(c)));
   }
   std::string copy = e.typed ? e.text : std::string();
   const int at = e.typed ? e.cursor : 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/clipboard.h"
+#include "platform/posix_file.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/settings.h"
@@ -12,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/main_loop.h"
 #include "ui/windows.h"
+#include "views/code_pages.h"
 #include "headless_run.h"
 #include "viewer_session.h"
 #include "temp_files.h"
@@ -83,6 +86,48 @@ TEST_F(SearchWindowTest, BlockScopeSearchesOnlyTheBlock) {
   EXPECT_EQ(current_file().cursor_offset, 9U);
   EXPECT_EQ(program.last_match.offset, none);
   EXPECT_TRUE(screen_shows(past, "Target not found"));
+}
+
+// Under the KOI8-R table, text typed in either field (the hexadecimal field turns three
+// characters into text) is looked for as the KOI8-R bytes of what was typed, as a paste is.
+TEST_F(SearchWindowTest, TypedTextTakesTheKeyboardTableOnce) {
+  const std::string koi8_word = "\xF1\xDD\xC9\xCB";  // "Ящик"
+  const std::string file = dir.write("file", "xx" + koi8_word + "xx");
+  struct Case {
+    std::string_view name, keys;
+  };
+  const Case cases[] = {
+      {"the character field", "F8 Down Enter F7 \"Ящик\" Enter"},
+      {"three characters in the hexadecimal field", "F8 Down Enter Enter F7 \"Ящик\" Enter"},
+      {"copied and pasted back", "F8 Down Enter F7 \"Ящик\" Shift-Del PgUp Shift-Ins Enter"},
+  };
+  for (const Case& c : cases) {
+    const HeadlessRun run = run_headless({file}, c.keys);
+    EXPECT_EQ(program.last_match.offset, 2U) << c.name;
+    EXPECT_FALSE(screen_shows(run, "Target not found")) << c.name;
+    EXPECT_TRUE(screen_shows(run, "Ящик")) << c.name << ": the text view shows the word";
+  }
+}
+
+// Clipboard text pasted into the character field gives the same bytes as typing it.
+TEST_F(SearchWindowTest, PastedTextTakesTheKeyboardTableOnce) {
+  HeadlessBackend backend({80, 25});
+  reset_records();
+  take_over_console(backend);
+  program.console_ready = true;
+  load_xlat_file(program_directory());
+  add_to_ring(dir.write("file", "x"));
+  start_file();
+  set_code_page_record(current_file().code_page, 1, 1, 0);  // KOI8-R
+  clipboard.system_clipboard = false;
+  clipboard.text = "\x9F\xE9\xA8\xAA";  // "Ящик" in the console's code page
+  testing::queue_keys(backend, "Shift-Ins Enter");
+  EXPECT_EQ(search_dialog(1), SearchWindowEnd::confirmed);
+  EXPECT_EQ(search_settings.typed_digits, "F1DDC9CB");
+  reset_clipboard();
+  close_file();
+  give_back_console();
+  reset_records();
 }
 
 TEST_F(SearchWindowTest, TheWindowShowsItsFormAndStatus) {

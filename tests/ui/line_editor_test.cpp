@@ -302,6 +302,26 @@ TEST_F(LineEditor, KeyTranslationAppliesToHistoryTextAndDisplayToTheField) {
   line_editor_hooks = {};
 }
 
+// In a field that keeps the translation, typed keys arrive through the keyboard table; a
+// pasted text must give the same bytes as the same text typed.
+TEST_F(LineEditor, PasteInATranslatedFieldTakesTheKeyboardTableOnce) {
+  line_editor_hooks.keyboard_char = [](std::uint8_t c) { return static_cast<std::uint8_t>(c == 'A' ? 'B' : c); };
+  LineEditorRecord record;
+  record.flags = edit_flag::any_character | edit_flag::keep_translation;
+  clipboard.text = "AxA";
+  std::string text;
+  console.keys("Shift-Ins Enter");
+  edit(text, 10, 10, record);
+  EXPECT_EQ(text, "BxB");
+  record.flags = edit_flag::any_character;
+  text.clear();
+  record.cursor_position = -1;
+  console.keys("Shift-Ins Enter");
+  edit(text, 10, 10, record);
+  EXPECT_EQ(text, "AxA") << "a field without the translation takes the text as it is";
+  line_editor_hooks = {};
+}
+
 // A paste far longer than the field: the field takes what it holds, the rest of the paste is
 // dropped at once (not read and refused a key at a time), and the keys after it still count.
 TEST_F(LineEditor, LongPasteFillsTheFieldAndDropsTheRestAtOnce) {

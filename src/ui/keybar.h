@@ -61,7 +61,11 @@ bool function_key_available(const Keybar& bar, BarVariant variant, int index);
 // writes the view-wide part of the row to the console.
 void draw_keybar(const Keybar* bar, BarVariant variant);
 
-// The key-number row under the labels: drawn once, after the console was taken over.
+// The key-number row under the labels: drawn once, after the console was taken over (and
+// again when its size changes); no cells are kept for a notice after it.
 void draw_key_numbers();
+// Keeps the last `columns` cells of the bar row for a notice drawn there: the labels stop
+// short of them. Cells given back show the key-number row until the next bar is drawn.
+void keep_bar_columns(int columns);
 
 }  // namespace vorn

@@ -36,7 +36,7 @@ struct StatusHooks {
   const char* (*offset_text)(std::uint64_t offset) = nullptr;
   // The open file; until installed, no file.
   OpenFileFacts (*open_file)() = nullptr;
-  // Draws the block-length indicator above the bar row.
+  // Draws the block-length indicator at the right end of the bar row.
   void (*draw_block_indicator)() = nullptr;
   // The 64-bit text form of a value (high half, a backtick, low half); until installed, plain
   // hexadecimal digits.

@@ -7,6 +7,7 @@
 #include "records/file_ring.h"
 #include "records/settings.h"
 #include "ui/format_text.h"
+#include "ui/keybar.h"
 #include "ui/status_line.h"
 #include "views/code_pages.h"
 
@@ -90,14 +91,19 @@ std::uint64_t block_length_shown() {
 
 void draw_block_indicator() {
   const std::uint8_t block_state = current_file().block_state;
-  if (block_state != 1 && !(block_state == 2 && is_on(settings.show_marked_block))) return;
+  if (block_state != 1 && !(block_state == 2 && is_on(settings.show_marked_block))) {
+    keep_bar_columns(0);
+    return;
+  }
   const std::uint64_t length = block_length_shown();
   const char* text = length < four_gib ? format_text("%.8lX/%lu", static_cast<unsigned long>(length),
                                                      static_cast<unsigned long>(length))
                                        : format_text("%s/%llu", long_hex_text(length),
                                                      static_cast<unsigned long long>(length));
   const auto width = static_cast<int>(std::string_view(text).size());
-  put_text_attr(screen_rows - 2, screen_cols - width, text, width, palette_colour(palette_index::hex_names));
+  // The indicator stands at the right end of the bar row; the key labels stop short of it.
+  keep_bar_columns(width);
+  put_text_attr(bar_row(), screen_cols - width, text, width, palette_colour(palette_index::hex_names));
 }
 
 }  // namespace vorn

@@ -31,8 +31,9 @@ std::uint64_t block_last();
 // The length from the smaller end to the larger, both included; even in UTF-16 mode.
 std::uint64_t block_length_shown();
 
-// Draws the block-length indicator on the last view row while a block is being marked, and
-// while it is marked when the show-marked-block setting is 'Y'.
+// Draws the block-length indicator at the right end of the bar row while a block is being
+// marked, and while it is marked when the show-marked-block setting is 'Y'; otherwise gives
+// its cells back to the key labels.
 void draw_block_indicator();
 
 }  // namespace vorn

@@ -70,16 +70,21 @@ TEST_F(BlockTest, TheMarkingCycle) {
 TEST_F(BlockTest, StarOnAnEmptyFileMarksOneByteAtZero) {
   const HeadlessRun run = hex(0, "*");
   EXPECT_EQ(current_block(), (BlockEnds{1, 0, 0}));
-  const std::string& row = run.rows.at(23);
-  EXPECT_EQ(row.substr(row.size() - 10), "00000001/1") << "the indicator on the last view row";
-  EXPECT_EQ(run.attributes.at(23).substr(2 * (80 - 10)), "70707070707070707070") << "in palette colour 21";
+  const std::string& row = run.rows.at(24);
+  EXPECT_EQ(row.substr(row.size() - 10), "00000001/1") << "the indicator at the right end of the bottom row";
+  EXPECT_EQ(run.attributes.at(24).substr(2 * (80 - 10)), "70707070707070707070") << "in palette colour 21";
+  EXPECT_EQ(run.rows.at(23).find("/1"), std::string::npos) << "nothing over the last row of the view";
 }
 
 TEST_F(BlockTest, TheIndicatorShowsWhileMarkingOnly) {
+  const HeadlessRun unmarked = hex(300, "");
   const HeadlessRun marking = hex(300, "* Right Right Right");
-  EXPECT_EQ(marking.rows.at(23).substr(marking.rows.at(23).size() - 10), "00000004/4");
+  EXPECT_EQ(marking.rows.at(24).substr(marking.rows.at(24).size() - 10), "00000004/4");
+  EXPECT_EQ(marking.rows.at(24).substr(0, 20), unmarked.rows.at(24).substr(0, 20)) << "the labels left of it stay";
+  const HeadlessRun goto_open = hex(300, "* Right F5");
+  EXPECT_EQ(goto_open.rows.at(24).substr(goto_open.rows.at(24).size() - 10), "00000002/2") << "under a dialog's bar too";
   const HeadlessRun marked = hex(300, "* Right Right Right *");
-  EXPECT_EQ(marked.rows.at(23).find("/4"), std::string::npos) << "hidden once marked, as the setting says";
+  EXPECT_EQ(marked.rows.at(24), unmarked.rows.at(24)) << "hidden once marked, as the setting says; the bar whole again";
 }
 
 TEST_F(BlockTest, BlockBytesTakeTheBlockColour) {

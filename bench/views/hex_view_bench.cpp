@@ -9,6 +9,7 @@
 #include "records/file_ring.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
+#include "view_services/offset_text.h"
 #include "views/hex_layout.h"
 #include "views/hex_movement.h"
 #include "views/hex_page.h"
@@ -22,7 +23,7 @@ void draw_page(benchmark::State& state) {
   const ConsoleSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
   const testing::TempDir dir;
   const testing::ViewerSession viewer(size, dir.sparse("file", 1 << 20));
-  const HexLayout layout = compute_hex_layout(screen_cols, view_rows, file_context.file_size, false);
+  const HexLayout layout = compute_hex_layout(screen_cols, view_rows, long_offsets(), false);
   ensure_visible(0, static_cast<std::uint32_t>(layout.page_bytes));
   for (auto _ : state) {
     draw_hex_page(layout);
@@ -36,7 +37,7 @@ BENCHMARK(draw_page)->Args({80, 25})->Args({250, 150})->Unit(benchmark::kMicrose
 void page_down_through_big_file(benchmark::State& state) {
   const testing::TempDir dir;
   const testing::ViewerSession viewer({250, 150}, dir.sparse("big", 5ull << 30));
-  const HexLayout layout = compute_hex_layout(screen_cols, view_rows, file_context.file_size, false);
+  const HexLayout layout = compute_hex_layout(screen_cols, view_rows, long_offsets(), false);
   const HexGeometry geometry{layout.line_bytes, layout.page_bytes, 1, file_context.file_size};
   std::int64_t keys = 0;
   std::int64_t reloads = 0;

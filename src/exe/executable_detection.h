@@ -35,6 +35,8 @@ struct ExecutableImage {
   std::uint64_t address_to_offset(std::uint64_t address) const;
   // The image address of a file offset for PE; all ones for MZ and offsets that map to none.
   std::uint64_t offset_to_va(std::uint64_t offset) const;
+  // True for a PE image some of whose addresses lie at or above 4 GiB.
+  bool addresses_pass_4gib() const { return pe && pe->address_end() > std::uint64_t{1} << 32; }
   // The entry point's file offset; all ones for a PE entry point that maps to none.
   std::uint64_t entry_point_offset() const;
   // Start of the first code range, or 0.

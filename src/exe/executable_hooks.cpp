@@ -19,6 +19,8 @@ bool image_address(std::uint64_t offset, std::uint64_t& address) {
 
 bool pe_image_loaded() { return executable.image.is_pe(); }
 
+bool pe_addresses_pass_4gib() { return executable.image.addresses_pass_4gib(); }
+
 bool image_offset_of(std::uint64_t address, std::uint64_t& offset) {
   const std::uint64_t found = executable.image.address_to_offset(address);
   if (found == no_address) return false;
@@ -47,7 +49,8 @@ void install_unless_set(Hook& hook, Hook ours) {
 }  // namespace
 
 void install_executable_formats() {
-  image_address_hooks = ImageAddressHooks{va_display, image_address, pe_image_loaded, image_offset_of};
+  image_address_hooks =
+      ImageAddressHooks{va_display, image_address, pe_image_loaded, image_offset_of, pe_addresses_pass_4gib};
   install_unless_set(decode_image_hooks.width_at, width_at);
   install_unless_set(decode_image_hooks.i386_image, i386_image);
   install_unless_set(decode_image_hooks.offset_of_address, image_offset_of);

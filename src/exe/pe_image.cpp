@@ -185,6 +185,15 @@ std::uint64_t PeImage::offset_to_va(std::uint64_t offset) const {
   return base + rva;
 }
 
+std::uint64_t PeImage::address_end() const {
+  std::uint64_t reach = flat_ ? header_.size_of_image : header_.size_of_headers;
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    if (extents_[i].raw_extent == 0) continue;
+    reach = std::max(reach, std::uint64_t{sections_[i].virtual_address} + extents_[i].mapped_size);
+  }
+  return header_.image_base + reach;
+}
+
 std::uint64_t PeImage::header_offset_to_file(std::uint32_t n) const {
   return n == 0 ? 0 : std::uint64_t{new_header_offset_} + n;
 }

@@ -106,6 +106,9 @@ class PeImage {
   std::uint64_t address_to_offset(std::uint64_t address) const;
   // The VA shown for a file offset; all ones when the offset maps to none.
   std::uint64_t offset_to_va(std::uint64_t offset) const;
+  // One past the highest VA that offset_to_va can give: the 32-bit base plus the reach of the
+  // headers and sections, which together can pass 4 GiB.
+  std::uint64_t address_end() const;
   // new-header offset + n, or 0 for n = 0.
   std::uint64_t header_offset_to_file(std::uint32_t n) const;
   std::uint64_t section_table_offset() const;

@@ -7,12 +7,10 @@
 #include "console/error_beep.h"
 #include "console/screen.h"
 #include "exe/executable_state.h"
-#include "file/file_context.h"
 #include "names/name_lookup.h"
 #include "names/name_store.h"
 #include "ui/input_dialog.h"
 #include "ui/messages.h"
-#include "ui/status_line.h"
 #include "view_services/offset_text.h"
 
 namespace vorn {
@@ -22,7 +20,7 @@ constexpr unsigned replaced_entry_missing = 422;
 constexpr unsigned no_memory_for_entry = 423;
 
 std::string edit_title(NameScope scope, std::uint64_t address, NameKind kind) {
-  const std::string digits = address_digits(address, file_context.file_size >= four_gib);
+  const std::string digits = address_digits(address, long_addresses());
   return format_text(" %s at offset %s%s ", kind == NameKind::comment ? "Comment" : "Name",
                      scope == NameScope::local ? "." : "", digits.c_str());
 }

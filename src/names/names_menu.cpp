@@ -26,6 +26,7 @@
 #include "ui/quick_search.h"
 #include "ui/status_line.h"
 #include "ui/help_viewer.h"
+#include "view_services/offset_text.h"
 #include "ui/windows.h"
 #include "view_services/offset_text.h"
 
@@ -299,7 +300,7 @@ std::uint64_t names_menu(std::uint64_t cursor_offset) {
     if (!indexes_sound()) return no_jump;
     Listing listing;
     const int width = screen_cols - 8;
-    listing.wide_addresses = file_context.file_size >= four_gib;
+    listing.wide_addresses = long_addresses();
     listing.text_width = std::max(1, width - (listing.wide_addresses ? 20 : 11));
     ListRecord& list = listing.list;
     list.rows = screen_rows - 6;

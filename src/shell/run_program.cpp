@@ -111,7 +111,7 @@ void drop_file_data() {
 const char* cursor_offset_text(std::uint64_t offset) { return offset_text(offset, ' ', offset_flags::width_64); }
 
 OpenFileFacts facts_of_open_file() {
-  return OpenFileFacts{file_context.handle > 0, file_context.file_size, write_state_letter()};
+  return OpenFileFacts{file_context.handle > 0, file_context.file_size, write_state_letter(), long_offsets()};
 }
 
 int listed_file_count() { return static_cast<int>(command_line_files.size()); }

@@ -95,7 +95,7 @@ void redraw_state_field(bool flush) {
 }
 
 void redraw_offset_field(std::uint64_t offset) {
-  const bool long_form = open_file_facts().size >= four_gib;
+  const bool long_form = open_file_facts().long_offsets;
   const char* text =
       format_text("%3s %.3s%s", view_detail(), status_values.pe_image ? "PE " : "   ", cursor_offset_text(offset));
   // The gap left of the short field is cleared too: the long field of a grown file covers it.

@@ -27,6 +27,7 @@ struct OpenFileFacts {
   bool open = false;
   std::uint64_t size = 0;
   char write_state = 'R';  // 'R' read-only, 'W' open for writing, 'U' written
+  bool long_offsets = false;  // offsets and addresses may need more than 32 bits
 };
 
 // Calls into the layers above, installed by them at start-up.

@@ -44,7 +44,7 @@ ShownValue shown_value(std::uint64_t offset, char prefix, unsigned flags) {
 }
 
 bool wants_64_bit_form(std::uint64_t value, unsigned flags) {
-  if (!is_big_file()) return false;
+  if (!long_offsets()) return false;
   switch (flags & offset_flags::width_mask) {
     case offset_flags::width_64: return true;
     case offset_flags::width_by_screen: return screen_cols >= wide_screen_columns;
@@ -58,6 +58,14 @@ bool wants_64_bit_form(std::uint64_t value, unsigned flags) {
 bool address_display_applies() {
   return image_address_hooks.address_display_applies != nullptr && image_address_hooks.address_display_applies();
 }
+
+bool image_addresses_pass_4gib() {
+  return image_address_hooks.addresses_pass_4gib != nullptr && image_address_hooks.addresses_pass_4gib();
+}
+
+bool long_offsets() { return is_big_file() || (address_display_applies() && image_addresses_pass_4gib()); }
+
+bool long_addresses() { return is_big_file() || image_addresses_pass_4gib(); }
 
 bool image_loaded() { return image_address_hooks.image_loaded != nullptr && image_address_hooks.image_loaded(); }
 
@@ -94,6 +102,6 @@ const char* offset_text(std::uint64_t offset, char prefix, unsigned flags, char*
   return buffer;
 }
 
-int offset_column_width() { return is_big_file() && screen_cols > 88 ? 17 : 8; }
+int offset_column_width() { return long_offsets() && screen_cols > 88 ? 17 : 8; }
 
 }  // namespace vorn

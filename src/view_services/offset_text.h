@@ -28,6 +28,8 @@ struct ImageAddressHooks {
   // the address lies outside the image).
   bool (*image_loaded)() = nullptr;
   bool (*offset_of_address)(std::uint64_t address, std::uint64_t& offset) = nullptr;
+  // True when some address of the loaded image lies at or above 4 GiB.
+  bool (*addresses_pass_4gib)() = nullptr;
 };
 
 bool address_display_applies();
@@ -46,7 +48,16 @@ std::string address_digits(std::uint64_t value, bool wide);
 // given (then always NUL-terminated). Returns the text.
 const char* offset_text(std::uint64_t offset, char prefix, unsigned flags, char* buffer = nullptr);
 
-// 17 for files of 4 GiB and more on screens above 88 columns, else 8.
+// True when the loaded image has addresses at or above 4 GiB.
+bool image_addresses_pass_4gib();
+// True when offsets may need more than 32 bits: in a file of 4 GiB or more, and while image
+// addresses are shown of an image that reaches past 4 GiB. The offset texts, columns and
+// fields then take the 64-bit form where their width rules allow it.
+bool long_offsets();
+// True when the addresses of names (image addresses or offsets) may need more than 32 bits.
+bool long_addresses();
+
+// 17 where offsets are long on screens above 88 columns, else 8.
 int offset_column_width();
 
 }  // namespace vorn

@@ -2,9 +2,9 @@
 
 namespace vorn {
 
-HexLayout compute_hex_layout(int screen_columns, int rows, std::uint64_t file_size, bool utf16) {
+HexLayout compute_hex_layout(int screen_columns, int rows, bool long_offsets, bool utf16) {
   HexLayout layout;
-  layout.offset_width = (file_size >> 32) != 0 && screen_columns > 88 ? 17 : 8;
+  layout.offset_width = long_offsets && screen_columns > 88 ? 17 : 8;
   layout.colon_column = layout.offset_width + 2;
   layout.hex_column = layout.offset_width + 5;
   layout.cell_width = utf16 ? 5 : 3;

@@ -20,6 +20,8 @@ struct HexLayout {
   std::uint64_t line_mask() const { return ~std::uint64_t{line_bytes - 1}; }
 };
 
-HexLayout compute_hex_layout(int screen_columns, int rows, std::uint64_t file_size, bool utf16);
+// The layout of a screen; `long_offsets`: the offset column takes the 64-bit form where the
+// screen is wide enough.
+HexLayout compute_hex_layout(int screen_columns, int rows, bool long_offsets, bool utf16);
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/quick_leave.h"
+#include "view_services/offset_text.h"
 #include "view_services/show_offset.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
@@ -25,7 +26,7 @@ namespace {
 
 HexLayout current_layout() {
   const bool utf16 = current_file().code_page.character_width == 2;
-  return compute_hex_layout(screen_cols, view_rows, file_context.file_size, utf16);
+  return compute_hex_layout(screen_cols, view_rows, long_offsets(), utf16);
 }
 
 HexGeometry geometry_of(const HexLayout& layout) {

@@ -103,6 +103,40 @@ TEST_F(ExecutableViewTest, GoToAnAddress) {
   }
 }
 
+// A 32-bit image base near the top of 4 GiB: the section's addresses pass 4 GiB. They show
+// whole in the 64-bit form, and go-to takes that form back to the same bytes.
+TEST_F(ExecutableViewTest, AddressesAbove4GiBKeepTheirHighHalf) {
+  PeLayout layout;
+  layout.image_base = 0xFFFF0000;
+  layout.size_of_image = 0x11000;
+  layout.entry_point = 0x10000;
+  layout.sections = {{".text", 0x1000, 0x10000, 0x200, 0x400}};
+  const std::vector<std::uint8_t> bytes = build_pe(layout);
+  struct Case {
+    const char* keys;
+    ConsoleSize size;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Enter F5 \"400\" Enter", {80, 25}, "PE .00000001`00000000"},               // the status line
+      {"Enter F5 \"420\" Enter", {100, 25}, " .00000001`00000020:  00"},           // a row of the Hex view
+      {"Enter", {100, 25}, " .00000000`FFFF0000:  4D 5A"},                           // the headers stay below 4 GiB
+      {"Enter F5 \".00000001`00000010\" Enter", {80, 25}, "PE .00000001`00000010"},  // go-to takes the form back
+      {"Enter F5 \"410\" Enter Enter", {100, 25}, " .00000001`0000000F: 0000"},     // a line of the Decode view
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const HeadlessRun shown = run(bytes, c.keys, c.size);
+    std::string screen;
+    for (const std::string& row : shown.rows) screen += row + "\n";
+    EXPECT_TRUE(screen_shows(shown, c.shown)) << screen;
+  }
+  run(bytes, "Enter F5 \".00000001`00000010\" Enter");
+  EXPECT_EQ(current_file().cursor_offset, 0x410U);
+  run(bytes, "Enter F5 \".100000020\" Enter");
+  EXPECT_EQ(current_file().cursor_offset, 0x420U);
+}
+
 TEST_F(ExecutableViewTest, TheDecodeViewFollowsTheImage) {
   const HeadlessRun stub = run(program_with_code(), "Enter Enter");
   EXPECT_NE(stub.rows[0].find("a16 PE .00400000"), std::string::npos) << "the DOS stub is 16-bit code";

@@ -87,6 +87,23 @@ TEST(PeImageModel, TranslationsOfATypicalImage) {
   EXPECT_EQ(pe.section_table_offset(), 0x178u);
 }
 
+// A 32-bit base plus an RVA can pass 4 GiB: the translations keep the carry both ways, and
+// the image says where its addresses end.
+TEST(PeImageModel, AddressesPast4GiB) {
+  PeLayout layout;
+  layout.image_base = 0xFFFF0000;
+  layout.size_of_image = 0x11000;
+  layout.sections = {{".text", 0x1000, 0x10000, 0x200, 0x400}};
+  const PeImage high = image_of(layout);
+  const std::uint64_t four_gib = std::uint64_t{1} << 32;
+  EXPECT_EQ(high.offset_to_va(0x410), four_gib + 0x10);
+  EXPECT_EQ(high.offset_to_va(0x10), 0xFFFF0010u) << "the headers lie below 4 GiB";
+  EXPECT_EQ(high.address_to_offset(four_gib + 0x10), 0x410u);
+  EXPECT_EQ(high.address_to_offset(0x10010), 0x410u) << "the RVA form";
+  EXPECT_EQ(high.address_end(), four_gib + 0x200) << "the section's mapped size is its raw extent";
+  EXPECT_EQ(image_of(typical_pe()).address_end(), 0x403200u) << ".bss has no bytes and no addresses shown";
+}
+
 TEST(PeImageModel, RawStartsRoundDownTo512WhateverTheFileAlignment) {
   PeLayout layout = typical_pe();
   layout.file_alignment = 0x1000;

@@ -61,6 +61,8 @@ void ask_addresses(const vorn::ExecutableImage& image, const std::uint8_t* data,
       static_cast<void>(image.fixups.is_fixup_byte(probe));
       static_cast<void>(image.chain.find(probe));
       if (image.pe) {
+        // Every address shown lies below the end the image reports (which picks the wide form).
+        if (va != vorn::no_address && va >= image.pe->address_end()) std::abort();
         static_cast<void>(image.pe->offset_to_section(probe));
         static_cast<void>(image.pe->rva_to_section(static_cast<std::uint32_t>(probe)));
         static_cast<void>(image.pe->va_to_offset(probe));

@@ -65,7 +65,7 @@ class StatusLine : public UiTest {
     reset_status_line();
     reset_progress();
     install_ui_hooks();
-    status_hooks.open_file = [] { return OpenFileFacts{true, file_size, 'W'}; };
+    status_hooks.open_file = [] { return OpenFileFacts{true, file_size, 'W', file_size >= four_gib}; };
   }
   ~StatusLine() override {
     reset_file_ring();

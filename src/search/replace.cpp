@@ -54,7 +54,9 @@ void store_replacement(std::string_view digits, bool single_field) {
 // only when its bytes went into the file. The bytes past the end of the file are not there and
 // stay unwritten.
 int replace_match(std::uint64_t offset, std::uint64_t& count) {
-  if (!may_write_open_file()) return replace_stopped;
+  // Before the file is opened for writing: a refusal says why, and only that. The write-back
+  // checks again for every match.
+  if (file_context.write_state == 0 && !may_write_open_file()) return replace_stopped;
   if (open_for_writing() == 0) {
     show_message("Couldn't open file");
     return replace_stopped;

@@ -106,7 +106,7 @@ std::vector<const BrowserEntry*> listed_entries(const std::vector<BrowserEntry>&
   for (const BrowserEntry& e : scanned) {
     // Names that start with "." are hidden here, directories too; ".." always shows.
     if (!show_hidden && hidden_or_system(e) && !is_parent(e)) continue;
-    if (!is_directory(e) && match_pattern(e.shown, filter, true) != pattern_matches) continue;
+    if (!is_directory(e) && !filter.empty() && match_pattern(e.shown, filter, true) != pattern_matches) continue;
     listed.push_back(&e);
   }
   if (order != sort_order::unsorted) {

@@ -40,8 +40,8 @@ BrowserEntry browser_entry(DirectoryEntry entry);
 int compare_browser_entries(const BrowserEntry& a, const BrowserEntry& b, int order, int direction);
 
 // The entries to show, in order: ".." and the directories, and the files that the filter
-// lets through (a pattern, case-insensitive); hidden and system entries only when
-// `show_hidden`.
+// lets through (a pattern, case-insensitive; an empty filter lets every file through); hidden
+// and system entries only when `show_hidden`.
 std::vector<const BrowserEntry*> listed_entries(const std::vector<BrowserEntry>& scanned, bool show_hidden,
                                                 std::string_view filter, int order, int direction);
 

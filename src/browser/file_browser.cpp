@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "browser/browser_listing.h"
@@ -21,6 +23,7 @@
 #include "platform/posix_file.h"
 #include "platform/unicode_text.h"
 #include "records/file_ring.h"
+#include "records/file_state.h"
 #include "records/program_state.h"
 #include "records/recovery.h"
 #include "records/settings.h"
@@ -88,6 +91,18 @@ std::string joined(std::string_view directory, std::string_view name) {
   std::string path(directory);
   if (!path.ends_with('/')) path += '/';
   return path + std::string(name);
+}
+
+// The full path of a name of the directory shown, for the file ring or the pick buffer; empty,
+// after a message, when the directory has no path (it is deeper than a path can name) or the
+// name would make the path too long. Keys that act on the file itself use its bare name, which
+// works at any depth.
+std::string chosen_path(std::string_view name) {
+  if (browser.directory.empty() || browser.directory.size() + 1 + name.size() > longest_path) {
+    show_message("File name too long");
+    return {};
+  }
+  return joined(browser.directory, name);
 }
 
 bool is_root(std::string_view directory) { return directory == "/"; }
@@ -175,21 +190,25 @@ const BrowserEntry* selected_entry(const Listing& listing) {
 bool is_directory(const BrowserEntry& e) { return (e.entry.attributes & attribute::directory) != 0; }
 
 int open_chosen_file(Listing& listing, const BrowserEntry& e, bool inverse_state) {
-  browser.last_path = joined(browser.directory, e.entry.name);
+  std::string path = chosen_path(e.entry.name);
+  if (path.empty()) return keep_listing;
+  browser.last_path = std::move(path);
   if (listing.pick != nullptr) {
     *listing.pick = browser.last_path;
     return code::leave | code::open;
   }
   if (inverse_state) program.file_start_marker = 4;
-  add_to_ring(browser.last_path);
-  return code::leave | code::open;
+  return add_to_ring(browser.last_path) ? code::leave | code::open : keep_listing;
 }
 
 int enter_key(Listing& listing, bool inverse_state) {
   const BrowserEntry* e = selected_entry(listing);
   if (e == nullptr) return keep_listing;
   if (!is_directory(*e)) return open_chosen_file(listing, *e, inverse_state);
-  if (inverse_state) return keep_listing;
+  if (inverse_state) {
+    error_beep();
+    return keep_listing;
+  }
   const std::string name_left(last_component(browser.directory));
   if (!enter_directory(e->entry.name)) return keep_listing;
   if (e->entry.name == "..") browser.name_to_select = name_left;
@@ -204,19 +223,25 @@ int open_named_file(Listing& listing) {
   }
   std::string name = browser.last_path;
   if (file_name_input(" Open file ", name, file_name_history, false) == 0 || name.empty()) return keep_listing;
-  browser.last_path = name.find('/') == std::string::npos ? joined(browser.directory, name) : name;
+  if (name.find('/') == std::string::npos) name = chosen_path(name);
+  if (name.empty()) return keep_listing;
+  browser.last_path = std::move(name);
   const int descriptor = open_or_create(browser.last_path.c_str(), false);
   if (descriptor < 0) return keep_listing;
   sys_close(descriptor);
-  add_to_ring(browser.last_path);
-  return code::leave | code::open | code::discard_cache;
+  return add_to_ring(browser.last_path) ? code::leave | code::open | code::discard_cache : keep_listing;
 }
 
 int delete_key(Listing& listing) {
   const BrowserEntry* e = selected_entry(listing);
-  if (e == nullptr || is_directory(*e)) return keep_listing;
+  if (e == nullptr) return keep_listing;
+  if (is_directory(*e)) {
+    error_beep();
+    return keep_listing;
+  }
   if (confirm_action("Really delete \"%s\"", e->shown.c_str()) == 0) return keep_listing;
-  if (delete_file(joined(browser.directory, e->entry.name)) != 0) {
+  // The working directory is the one shown: the bare name reaches the file at any depth.
+  if (delete_file(e->entry.name) != 0) {
     show_message("Couldn't delete file");
     return keep_listing;
   }
@@ -403,17 +428,19 @@ int run_listing(std::string* pick) {
   return result;
 }
 
-// Keeps the working directory of the program for the length of a browser run.
+// Keeps the working directory of the program for the length of a browser run; it is held open,
+// so it is found again at any depth.
 class WorkingDirectoryKept {
  public:
-  WorkingDirectoryKept() : directory_(working_directory()) {}
-  ~WorkingDirectoryKept() { change_directory(directory_); }
+  WorkingDirectoryKept() : directory_(working_directory()), held_(".") {}
+  ~WorkingDirectoryKept() { held_.change_to(); }
   WorkingDirectoryKept(const WorkingDirectoryKept&) = delete;
   WorkingDirectoryKept& operator=(const WorkingDirectoryKept&) = delete;
   const std::string& directory() const { return directory_; }
 
  private:
   std::string directory_;
+  HeldDirectory held_;
 };
 
 }  // namespace

@@ -18,27 +18,6 @@ namespace {
 constexpr std::size_t stack_depth = 4;
 constexpr std::size_t drive_letters = 26;
 
-// A place in the directory tree held by a descriptor, so going back to it is an fchdir: no
-// path is looked up again, nothing waits on a mount met on the way, and a rename of any
-// directory above it changes nothing.
-class HeldDirectory {
- public:
-  HeldDirectory() = default;
-  explicit HeldDirectory(const char* path) : descriptor_(open(path, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
-  ~HeldDirectory() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  HeldDirectory(HeldDirectory&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-  HeldDirectory& operator=(HeldDirectory&& other) noexcept {
-    std::swap(descriptor_, other.descriptor_);
-    return *this;
-  }
-  bool change_to() const { return descriptor_ >= 0 && fchdir(descriptor_) == 0; }
-
- private:
-  int descriptor_ = -1;
-};
-
 struct DirectoryStack {
   std::array<HeldDirectory, stack_depth> slots;
   std::size_t depth = 0;
@@ -280,6 +259,19 @@ bool pop_working_directory() {
 
 void reset_working_directory_stack() { directory_stack = {}; }
 
+HeldDirectory::HeldDirectory(const char* path) : descriptor_(open(path, O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+HeldDirectory::~HeldDirectory() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+HeldDirectory& HeldDirectory::operator=(HeldDirectory&& other) noexcept {
+  std::swap(descriptor_, other.descriptor_);
+  return *this;
+}
+
+bool HeldDirectory::change_to() const { return descriptor_ >= 0 && fchdir(descriptor_) == 0; }
+
 std::vector<Mount> drive_mounts(std::string_view table) {
   const std::string text = table.empty() ? read_mount_table() : std::string(table);
   std::istringstream lines(text);
@@ -299,13 +291,10 @@ std::vector<Mount> drive_mounts(std::string_view table) {
 
 namespace vorn {
 
-int delete_file(const std::string& path) {
-  struct stat status {};
-  if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0 &&
-      chmod(path.c_str(), (status.st_mode & 07777) | S_IWUSR) != 0) {
-    return errno;
-  }
-  return unlink(path.c_str()) == 0 ? 0 : errno;
-}
+UnlinkCall unlink_call = unlinkat;
+
+// The file's own permissions play no part in removing its name (only the directory's do), so a
+// read-only file is removed as it is and a failure leaves it exactly as it was.
+int delete_file(const std::string& name) { return unlink_call(AT_FDCWD, name.c_str(), 0) == 0 ? 0 : errno; }
 
 }  // namespace vorn

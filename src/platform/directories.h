@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -96,6 +97,23 @@ std::string working_directory();
 // Changes the working directory; returns 0 or the errno of the failure.
 int change_directory(const std::string& directory);
 
+// A place in the directory tree held by a descriptor, so going back to it is an fchdir: no
+// path is looked up again, so it works at any depth, nothing waits on a mount met on the way,
+// and a rename of any directory above it changes nothing.
+class HeldDirectory {
+ public:
+  HeldDirectory() = default;
+  explicit HeldDirectory(const char* path);
+  ~HeldDirectory();
+  HeldDirectory(HeldDirectory&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  HeldDirectory& operator=(HeldDirectory&& other) noexcept;
+  // Makes it the working directory again; false when it could not be held or entered.
+  bool change_to() const;
+
+ private:
+  int descriptor_ = -1;
+};
+
 // The working-directory stack of 4 places: false when it is full (push) or empty (pop). A place
 // is held open, so popping goes back to it without looking a path up again.
 bool push_working_directory();
@@ -115,7 +133,13 @@ std::vector<Mount> drive_mounts(std::string_view table = {});
 
 namespace vorn {
 
-// Makes a file writable by its owner and removes it; returns 0 or the errno of the failure.
-int delete_file(const std::string& path);
+// The system call that removes a name from a directory (unlinkat); tests put one in its place
+// that fails.
+using UnlinkCall = int (*)(int directory, const char* name, int flags);
+extern UnlinkCall unlink_call;
+
+// Removes the file `name` of the working directory (a name, not a path, so any depth works);
+// returns 0 or the errno of the failure.
+int delete_file(const std::string& name);
 
 }  // namespace vorn

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "headless_run.h"
+#include "platform/directories.h"
 #include "records/file_ring.h"
 #include "temp_files.h"
 
@@ -122,6 +127,96 @@ TEST_F(FileBrowserTest, DelAsksAndDeletesEvenAReadOnlyFile) {
   const testing::HeadlessRun deleted = run("F9 \"a\" Del \"y\"");
   EXPECT_FALSE(fs::exists(dir.path() / "alpha.txt"));
   EXPECT_EQ(row_with(deleted, "alpha.txt"), -1);
+}
+
+TEST_F(FileBrowserTest, AnEmptiedFilterShowsEveryFileAgain) {
+  const testing::HeadlessRun screen = run("F9 F10 \"*.exe\" Enter F10 PgUp Enter");
+  EXPECT_NE(row_with(screen, "alpha.txt"), -1);
+  EXPECT_NE(row_with(screen, "beta.exe"), -1);
+}
+
+// Keys that have nothing to act on beep rather than doing nothing silently.
+TEST_F(FileBrowserTest, DelAndCtrlEnterOnAFolderBeep) {
+  for (const char* keys : {"F9 \"su\" Del", "F9 \"su\" Ctrl-Enter"}) {
+    const testing::HeadlessRun screen = run(keys);
+    EXPECT_EQ(screen.beeps, 1) << keys;
+    EXPECT_EQ(row_with(screen, "Really delete"), -1) << keys;
+    EXPECT_TRUE(fs::is_directory(dir.path() / "sub"));
+  }
+}
+
+// Puts a removal that fails as a directory without write permission does in place of the
+// system's for one scope (permissions do not stop a test that runs as root).
+class UnlinkRefused {
+ public:
+  UnlinkRefused() { unlink_call = [](int, const char*, int) { return errno = EACCES, -1; }; }
+  ~UnlinkRefused() { unlink_call = unlinkat; }
+  UnlinkRefused(const UnlinkRefused&) = delete;
+  UnlinkRefused& operator=(const UnlinkRefused&) = delete;
+};
+
+TEST_F(FileBrowserTest, AFailedDeleteLeavesTheFileAsItWas) {
+  const fs::path alpha = dir.path() / "alpha.txt";
+  const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(alpha, read_only);
+  testing::HeadlessRun refused;
+  {
+    const UnlinkRefused refusing;
+    refused = run("F9 \"a\" Del \"y\"");
+  }
+  EXPECT_NE(row_with(refused, "Couldn't delete file"), -1);
+  EXPECT_TRUE(fs::exists(alpha));
+  EXPECT_EQ(fs::status(alpha).permissions(), read_only) << "still read-only";
+}
+
+// A chain of folders under `parent` deeper than a path can name, made with mkdirat and openat
+// (no path reaches its bottom); the deepest is held open.
+class DeepFolder {
+ public:
+  explicit DeepFolder(const fs::path& parent) : deepest_(open(parent.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC)) {
+    const std::string name(200, 'd');
+    for (int level = 0; level < 24; ++level) {  // 24 times 201 bytes: past PATH_MAX
+      mkdirat(deepest_, name.c_str(), 0700);
+      const int next = openat(deepest_, name.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+      close(deepest_);
+      deepest_ = next;
+    }
+  }
+  ~DeepFolder() { close(deepest_); }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  int descriptor() const { return deepest_; }
+  void make_file(const char* name) const { close(openat(deepest_, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644)); }
+  void make_folder(const char* name) const { mkdirat(deepest_, name, 0700); }
+  bool holds(const char* name) const { return faccessat(deepest_, name, F_OK, 0) == 0; }
+  // Whether the working directory is this folder.
+  bool is_working_directory() const {
+    struct stat here {};
+    struct stat deepest {};
+    return stat(".", &here) == 0 && fstat(deepest_, &deepest) == 0 && here.st_dev == deepest.st_dev &&
+           here.st_ino == deepest.st_ino;
+  }
+
+ private:
+  int deepest_;
+};
+
+// Deeper than a path can name, the browser still acts on the chosen file and no other: Del
+// removes it there, and Enter, which needs a path to open a file by, refuses with a message
+// rather than taking the name as one of the root folder.
+TEST_F(FileBrowserTest, InAFolderDeeperThanAPathCanNameKeysActOnTheChosenFile) {
+  const DeepFolder deep(dir.path());
+  deep.make_file("vorn-deep-file.txt");
+  deep.make_folder("inner");
+  ASSERT_EQ(fchdir(deep.descriptor()), 0);
+  const testing::HeadlessRun opened = testing::run_headless({}, "\"vorn\" Enter");
+  EXPECT_NE(row_with(opened, "File name too long"), -1);
+  testing::run_headless({}, "\"inn\" Enter Esc");
+  EXPECT_TRUE(deep.is_working_directory()) << "the working directory is the program's again";
+  testing::run_headless({}, "\"vorn\" Del \"y\"");
+  EXPECT_FALSE(deep.holds("vorn-deep-file.txt"));
+  EXPECT_TRUE(deep.holds("inner"));
 }
 
 TEST_F(FileBrowserTest, InsOpensOrCreatesANamedFile) {

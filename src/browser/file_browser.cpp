@@ -239,7 +239,7 @@ int delete_key(Listing& listing) {
     error_beep();
     return keep_listing;
   }
-  if (confirm_action("Really delete \"%s\"", e->shown.c_str()) == 0) return keep_listing;
+  if (confirm_action_about("Really delete \"%s\"", e->entry.name) == 0) return keep_listing;
   // The working directory is the one shown: the bare name reaches the file at any depth.
   if (delete_file(e->entry.name) != 0) {
     show_message("Couldn't delete file");

@@ -9,6 +9,7 @@
 #include "console/key_codes.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "platform/console_backend.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/settings.h"
@@ -37,7 +38,17 @@ bool box_suppressed() {
   return settings.detection_messages == 'R' && current_file().detection_message_seen != 0;
 }
 
-int ask_yes_no_text(std::string_view text) {
+// Text cut to `width` cells; a double-width character whose right half is cut goes whole.
+CellText cut_to_cells(CellText text, int width) {
+  const auto cells = static_cast<std::size_t>(std::max(width, 0));
+  if (text.size() <= cells) return text;
+  const bool half_cut = text[cells] == wide_tail;
+  text.resize(half_cut && cells > 0 ? cells - 1 : cells);
+  return text;
+}
+
+template <typename Text>
+int ask_yes_no_text(const Text& text) {
   const bool was_quiet = quiet_detection;
   quiet_detection = false;
   struct Restore {
@@ -54,13 +65,16 @@ int ask_yes_no_text(std::string_view text) {
 }  // namespace
 
 int message_box(std::string_view text, std::string_view title, std::string_view prompt, int shift) {
+  return message_box(cp866_cells(text), title, prompt, shift);
+}
+
+int message_box(const CellText& text, std::string_view title, std::string_view prompt, int shift) {
   message_box_requested = true;
-  const std::string line(text.substr(0, static_cast<std::size_t>(std::max(message_width(), 0))));
+  const std::array<CellText, 1> lines = {cut_to_cells(text, message_width())};
   if (box_suppressed()) return 0;
   save_cursor();
-  const std::array<std::string_view, 1> lines = {line};
-  open_window(1, std::max(static_cast<int>(line.size()), message_min_width), {title, 'C'},
-              {prompt, 'C'}, lines, 'C', palette_colour(palette_index::message_window), shift);
+  open_cell_window(1, std::max(static_cast<int>(lines[0].size()), message_min_width), {title, 'C'}, {prompt, 'C'},
+                   lines, 'C', palette_colour(palette_index::message_window), shift);
   const std::uint16_t code = read_key(default_bar_only);
   close_window();
   restore_cursor();
@@ -86,7 +100,7 @@ int ask_yes_no(const char* format, ...) {
   va_start(args, format);
   format_message(text, format, args);
   va_end(args);
-  return ask_yes_no_text(text.data());
+  return ask_yes_no_text(std::string_view(text.data()));
 }
 
 int confirm_action(const char* format, ...) {
@@ -96,7 +110,18 @@ int confirm_action(const char* format, ...) {
   va_start(args, format);
   format_message(text, format, args);
   va_end(args);
-  return ask_yes_no_text(text.data()) == 'Y' ? 1 : 0;
+  return ask_yes_no_text(std::string_view(text.data())) == 'Y' ? 1 : 0;
+}
+
+int confirm_action_about(std::string_view format, std::string_view name) {
+  if (!is_on(settings.confirmations)) return 1;
+  const std::size_t at = format.find("%s");
+  CellText text = cp866_cells(format.substr(0, at));
+  if (at != std::string_view::npos) {
+    text += system_text_cells(name, message_buffer_size);
+    text += cp866_cells(format.substr(at + 2));
+  }
+  return ask_yes_no_text(text) == 'Y' ? 1 : 0;
 }
 
 int show_processing(std::string_view text) {

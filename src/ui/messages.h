@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "console/cell_text.h"
 #include "console/error_beep.h"
 #include "ui/format_text.h"
 #include "ui/windows.h"
@@ -21,11 +22,16 @@ extern bool message_box_requested;
 // Shows `text` in a message window and returns the key pressed: an extended code unchanged,
 // any other code ANDed with 0x5F; 0 when the box is suppressed.
 int message_box(std::string_view text, std::string_view title, std::string_view prompt, int shift);
+// The same for a text given as cells (CP866 text mixed with system text).
+int message_box(const CellText& text, std::string_view title, std::string_view prompt, int shift);
 int show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // 'Y' or 'N'.
 int ask_yes_no(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // 1 to go ahead, 0 not to; asks only when confirmations are on.
 int confirm_action(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// confirm_action for a question about a file or directory: `name` (system text) stands for the
+// one "%s" of `format` (CP866 text) and is shown as its own UTF-8 text.
+int confirm_action_about(std::string_view format, std::string_view name);
 // Opens the "Processing..." notice; the caller closes it with close_window. Returns 0.
 int show_processing(std::string_view text = {});
 

@@ -129,6 +129,22 @@ TEST_F(FileBrowserTest, DelAsksAndDeletesEvenAReadOnlyFile) {
   EXPECT_EQ(row_with(deleted, "alpha.txt"), -1);
 }
 
+// The question names the file as its own text, as the list does; a control character shows as
+// U+FFFD and never reaches the terminal.
+TEST_F(FileBrowserTest, DelAsksAboutTheNameAsItsOwnText) {
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"日本.txt", "日本.txt"}, Case{"a\x1b[7mb", "a\xef\xbf\xbd[7mb"}}) {
+    fs::create_directory(dir.path() / "named");
+    dir.write(std::string("named/") + c.name, "x");
+    const testing::HeadlessRun asked = run("F9 \"na\" Enter End Del");
+    EXPECT_NE(row_with(asked, std::string("Really delete \"") + c.shown + "\""), -1) << c.shown;
+    fs::remove_all(dir.path() / "named");
+  }
+}
+
 TEST_F(FileBrowserTest, AnEmptiedFilterShowsEveryFileAgain) {
   const testing::HeadlessRun screen = run("F9 F10 \"*.exe\" Enter F10 PgUp Enter");
   EXPECT_NE(row_with(screen, "alpha.txt"), -1);

@@ -110,11 +110,27 @@ int chosen_entry(const HistoryRun& run) {
   return run.list.selection;
 }
 
+// The folder of a path with its trailing "/"; empty for a bare name.
+std::string_view folder_of(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+// A bare name stays in the entry's folder (the short name is all the line shows when full
+// paths are off); an empty name or one too long for a path is refused, the entry unchanged.
 int rename_entry(HistoryRun& run) {
+  FileState& renamed = entry(run.list.selection);
   std::string name(listed_name(run.list.selection));
   if (wide_input(name, {}, name_history) == 0) return keep_running;
-  if (name.size() > static_cast<std::size_t>(longest_name)) name.resize(static_cast<std::size_t>(longest_name));
-  entry(run.list.selection).set_name(name);
+  if (name.empty()) {
+    error_beep();
+    return keep_running;
+  }
+  if (name.find('/') == std::string::npos) name.insert(0, folder_of(renamed.name()));
+  if (!renamed.set_name(name)) {
+    show_message("File name too long");
+    return keep_running;
+  }
   return chosen_entry(run);
 }
 

@@ -296,5 +296,21 @@ TEST_F(FileBrowserTest, FileHistoryListsTheRingAndSwitches) {
   }
 }
 
+// Ctrl-Enter renames an entry: a bare name stays in the entry's folder (not the working
+// directory's), and an empty name is refused, the entry kept as it was.
+TEST_F(FileBrowserTest, FileHistoryRenameKeepsTheFolderAndRefusesAnEmptyName) {
+  dir.write("sub/other.txt", "other");
+  const std::string ring = "F9 \"su\" Enter \"in\" Enter Ctrl-Backspace Down Enter ";  // viewed.bin, sub/inner.txt
+  const testing::HeadlessRun renamed = run(ring + "Ctrl-Backspace Down F2 Ctrl-Enter PgUp \"other.txt\" Enter");
+  EXPECT_EQ(row_with(renamed, "File not found"), -1);
+  EXPECT_EQ(current_file().name(), (dir.path() / "sub/other.txt").string());
+
+  const testing::HeadlessRun emptied = run(ring + "Ctrl-Backspace Down Ctrl-Enter PgUp Enter");
+  EXPECT_EQ(row_with(emptied, "File not found"), -1);
+  EXPECT_EQ(emptied.beeps, 1);
+  EXPECT_EQ(file_ring.entries[1].name(), (dir.path() / "sub/inner.txt").string());
+  EXPECT_EQ(current_file().name(), viewed);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include "platform/directories.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#include "platform/unicode_text.h"
 
 namespace vorn {
 namespace {
@@ -25,6 +28,9 @@ struct DirectoryStack {
 DirectoryStack directory_stack;
 
 bool quietly_empty(int error) { return error == ENOENT || error == ENOTDIR || error == EACCES; }
+
+// A UTF-8 character is one character of a name; an invalid or cut sequence is one a byte.
+std::size_t character_length(std::string_view text) { return std::max<std::size_t>(read_utf8(text).length, 1); }
 
 bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
@@ -95,15 +101,20 @@ bool matches_dos_mask(std::string_view name, std::string_view mask) {
   std::size_t star = std::string_view::npos;
   std::size_t star_name = 0;
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || mask[m] == name[n])) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
+    if (m < mask.size() && mask[m] == '*') {
       star = m++;
       star_name = n;
+    } else if (m < mask.size() && mask[m] == '?') {
+      n += character_length(name.substr(n));
+      ++m;
+    } else if (m < mask.size() && mask[m] == name[n]) {
+      ++n;
+      ++m;
     } else if (star != std::string_view::npos) {
+      // The star takes one more character: the rest is tried from a character's start.
       m = star + 1;
-      n = ++star_name;
+      star_name += character_length(name.substr(star_name));
+      n = star_name;
     } else {
       return false;
     }
@@ -190,28 +201,34 @@ std::optional<DirectorySearch::Name> DirectorySearch::next_name() {
 
 namespace {
 
+// The entries of `directory` that fit `mask`, in the byte order of their names (as a shell lists
+// a glob) rather than the order the file system keeps them in.
+std::vector<DirectorySearch::Name> names_in_order(const std::string& directory, std::string_view mask,
+                                                  TreeWalk& walk) {
+  std::vector<DirectorySearch::Name> names;
+  DirectorySearch search(directory, mask);
+  while (auto entry = search.next_name()) names.push_back(std::move(*entry));
+  if (walk.error == 0) walk.error = search.error();
+  std::ranges::sort(names, {}, &DirectorySearch::Name::name);
+  return names;
+}
+
 bool walk_level(std::string directory, std::string_view mask, bool recurse, TreeWalk& walk) {
-  {
-    DirectorySearch files(directory, mask);
-    while (const auto entry = files.next_name()) {
-      if (entry->directory) continue;
-      if (!walk.found(directory, entry->name, walk.context)) return false;
-    }
-    if (walk.error == 0) walk.error = files.error();
+  for (const DirectorySearch::Name& entry : names_in_order(directory, mask, walk)) {
+    if (entry.directory) continue;
+    if (!walk.found(directory, entry.name, walk.context)) return false;
   }
   if (!recurse) return true;
-  DirectorySearch subdirectories(directory, "*");
   const std::size_t length = directory.size();
-  while (const auto entry = subdirectories.next_name()) {
-    if (!entry->directory || entry->link || entry->name.starts_with('.')) continue;
-    directory += entry->name;
+  for (const DirectorySearch::Name& entry : names_in_order(directory, "*", walk)) {
+    if (!entry.directory || entry.link || entry.name.starts_with('.')) continue;
+    directory += entry.name;
     directory += '/';
     if (walk.entering) walk.entering(directory, walk.context);
     const bool go_on = walk_level(directory, mask, recurse, walk);
     directory.resize(length);
     if (!go_on) return false;
   }
-  if (walk.error == 0) walk.error = subdirectories.error();
   return true;
 }
 

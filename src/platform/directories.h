@@ -30,8 +30,9 @@ struct DirectoryEntry {
   bool detailed = true;    // false: size, read-only and time are still to be read (fill_details)
 };
 
-// Whether `name` fits a DOS-style mask: "*" any run, "?" any one character, "*.*" every name;
-// letter case counts, as it does in file names here.
+// Whether `name` fits a DOS-style mask: "*" any run, "?" any one character (a UTF-8 character
+// whole, an invalid byte alone), "*.*" every name; letter case counts, as it does in file names
+// here.
 bool matches_dos_mask(std::string_view name, std::string_view mask);
 
 // MS-DOS date and time (local time) of a time in seconds since 1970 UTC.
@@ -78,8 +79,10 @@ class DirectorySearch {
 // Walks `directory` (ending in "/") for the files that fit `mask`: first those of the
 // directory itself, then, when `recurse` is set, those of each subdirectory in turn (depth
 // first, skipping names that start with "." and symbolic links, so a link loop is never
-// followed). `found(directory, name)` returns false to stop; `entering(directory)` is told of
-// each subdirectory before it is read. Returns false when `found` stopped the walk; the
+// followed); the files and subdirectories of a directory come in the byte order of their names
+// and a directory is read whole before the walk goes on, so a level holds no descriptor.
+// `found(directory, name)` returns false to stop; `entering(directory)` is told of each
+// subdirectory before it is read. Returns false when `found` stopped the walk; the
 // first unexpected failure's errno is left in `error`.
 struct TreeWalk {
   bool (*found)(const std::string& directory, std::string_view name, void* context) = nullptr;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -185,44 +184,11 @@ TEST_F(FileBrowserTest, AFailedDeleteLeavesTheFileAsItWas) {
   EXPECT_EQ(fs::status(alpha).permissions(), read_only) << "still read-only";
 }
 
-// A chain of folders under `parent` deeper than a path can name, made with mkdirat and openat
-// (no path reaches its bottom); the deepest is held open.
-class DeepFolder {
- public:
-  explicit DeepFolder(const fs::path& parent) : deepest_(open(parent.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC)) {
-    const std::string name(200, 'd');
-    for (int level = 0; level < 24; ++level) {  // 24 times 201 bytes: past PATH_MAX
-      mkdirat(deepest_, name.c_str(), 0700);
-      const int next = openat(deepest_, name.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
-      close(deepest_);
-      deepest_ = next;
-    }
-  }
-  ~DeepFolder() { close(deepest_); }
-  DeepFolder(const DeepFolder&) = delete;
-  DeepFolder& operator=(const DeepFolder&) = delete;
-
-  int descriptor() const { return deepest_; }
-  void make_file(const char* name) const { close(openat(deepest_, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644)); }
-  void make_folder(const char* name) const { mkdirat(deepest_, name, 0700); }
-  bool holds(const char* name) const { return faccessat(deepest_, name, F_OK, 0) == 0; }
-  // Whether the working directory is this folder.
-  bool is_working_directory() const {
-    struct stat here {};
-    struct stat deepest {};
-    return stat(".", &here) == 0 && fstat(deepest_, &deepest) == 0 && here.st_dev == deepest.st_dev &&
-           here.st_ino == deepest.st_ino;
-  }
-
- private:
-  int deepest_;
-};
-
 // Deeper than a path can name, the browser still acts on the chosen file and no other: Del
 // removes it there, and Enter, which needs a path to open a file by, refuses with a message
 // rather than taking the name as one of the root folder.
 TEST_F(FileBrowserTest, InAFolderDeeperThanAPathCanNameKeysActOnTheChosenFile) {
-  const DeepFolder deep(dir.path());
+  const testing::DeepFolder deep(dir.path());
   deep.make_file("vorn-deep-file.txt");
   deep.make_folder("inner");
   ASSERT_EQ(fchdir(deep.descriptor()), 0);

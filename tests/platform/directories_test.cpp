@@ -25,6 +25,10 @@ TEST(DosMask, StarQuestionMarkAndStarDotStar) {
       {"a.b.dll", "*.dll", true},      {"x.dll.bak", "*.dll", false},  {"ab", "a?", true},
       {"a", "a?", false},              {"abc", "*", true},             {"", "*", true},
       {"setup.exe", "s*p.e?e", true},  {"sxp.exe", "s*p.e?e", true},   {"sp.exe", "s*xp.exe", false},
+      // "?" takes one character: a UTF-8 letter whole, an invalid byte alone.
+      {"日本.txt", "??.txt", true},     {"日.txt", "??.txt", false},      {"日本.txt", "?.txt", false},
+      {"日", "*??", false},             {"a日", "*??", true},             {"\xff\xfe.txt", "??.txt", true},
+      {"тест", "т?ст", true},          {"日x", "*?x", true},
   };
   for (const Case& c : cases) EXPECT_EQ(matches_dos_mask(c.name, c.mask), c.fits) << c.name << " " << c.mask;
 }

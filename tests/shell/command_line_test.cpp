@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "headless_run.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
@@ -34,6 +31,9 @@ class CommandLineTree : public ::testing::Test {
     dir.write("top/sub/deeper/f.dll", "f");
     dir.write("top/.hidden/e.dll", "e");
     fs::create_directory_symlink("..", dir.path() / "top/sub/loop");
+    fs::create_directories(dir.path() / "utf");
+    dir.write("utf/日.txt", "u");
+    dir.write("utf/ab.txt", "u");
     previous = fs::current_path();
     fs::current_path(dir.path());
     reset_program_state();
@@ -68,16 +68,28 @@ TEST_F(CommandLineTree, MasksExpandIntoTheFileList) {
       {{"top/a.dll", "top/missing"}, {"top/a.dll", "top/missing"}},
       {{"top/missing"}, {}},  // the last name alone is kept apart, unchecked
       {{"top/sub/*"}, {"top/sub/c.dll", "top/sub/d.exe"}},
+      {{"utf/?.txt"}, {"utf/日.txt"}},  // a UTF-8 letter is one character
+      {{"utf/??.txt"}, {"utf/ab.txt"}},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> listed = parse(c.arguments);
-    std::vector<std::string> expected = c.listed;
-    if (c.arguments.back() == "top/sub/*") {  // the directory's own order: compare as sets
-      std::ranges::sort(listed);
-      std::ranges::sort(expected);
-    }
-    EXPECT_EQ(listed, expected) << c.arguments.back();
+  for (const Case& c : cases) EXPECT_EQ(parse(c.arguments), c.listed) << c.arguments.back();
+}
+
+// The files of one directory come in the byte order of their names, whatever order the file
+// system keeps them in; the subdirectories are walked in that order too.
+TEST_F(CommandLineTree, TheFilesOfADirectoryAreListedInNameOrder) {
+  const std::string created = "qwertyuiopasdfghjklzxcvbnm";
+  for (const char letter : created) {
+    fs::create_directories(dir.path() / "order" / std::string(1, letter));
+    dir.write("order/" + std::string(1, letter) + ".f", "o");
+    dir.write("order/" + std::string(1, letter) + "/in.f", "o");
   }
+  std::string letters = created;
+  std::ranges::sort(letters);
+  std::vector<std::string> expected;
+  for (const char letter : letters) expected.push_back("order/" + std::string(1, letter) + ".f");
+  EXPECT_EQ(parse({"order/*.f"}), expected);
+  for (const char letter : letters) expected.push_back("order/" + std::string(1, letter) + "/in.f");
+  EXPECT_EQ(parse({"/s", "order/*.f"}), expected);
 }
 
 TEST_F(CommandLineTree, MasksInTheCurrentFolderAndTheFirstFileOpens) {
@@ -92,42 +104,19 @@ TEST_F(CommandLineTree, MasksInTheCurrentFolderAndTheFirstFileOpens) {
   EXPECT_TRUE(titled) << "the menu of the listed files is titled with their count";
 }
 
-// Lowers the limit of open descriptors to `spare` above the lowest free one, for one scope: a
-// descriptor is always the lowest free number, so at most `spare` more can be opened.
-class FewDescriptors {
- public:
-  explicit FewDescriptors(int spare) {
-    getrlimit(RLIMIT_NOFILE, &kept_);
-    const int lowest_free = dup(0);
-    close(lowest_free);
-    rlimit lowered = kept_;
-    lowered.rlim_cur = static_cast<rlim_t>(lowest_free + spare);
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~FewDescriptors() { setrlimit(RLIMIT_NOFILE, &kept_); }
-  FewDescriptors(const FewDescriptors&) = delete;
-  FewDescriptors& operator=(const FewDescriptors&) = delete;
-
- private:
-  rlimit kept_{};
-};
-
-// A tree deeper than the descriptors left: the walk meets an unexpected failure of the
-// directory search, tells its code, and keeps the files found before it.
+// A tree deeper than a path can name: the walk meets an
+// unexpected failure of the directory search (ENAMETOOLONG), tells its code, and keeps the files
+// found before and after it.
 TEST_F(CommandLineTree, ADirectoryFailureDuringTheSearchIsToldAndTheFilesFoundStay) {
-  fs::path deep = dir.path() / "top/sub";
-  for (int level = 0; level < 40; ++level) deep /= "n";
-  fs::create_directories(deep);
-  dir.write(fs::relative(deep / "z.exe", dir.path()).string(), "z");
-  testing::HeadlessRun run;
-  {
-    const FewDescriptors few(12);
-    run = testing::run_headless({"/s", "top/*.exe"}, "");
-  }
+  const testing::DeepFolder deep(dir.path() / "top/sub");
+  deep.make_file("z.exe");
+  fs::create_directories(dir.path() / "top/sub/zz");
+  dir.write("top/sub/zz/y.exe", "y");
+  const testing::HeadlessRun run = testing::run_headless({"/s", "top/*.exe"}, "");
   bool told = false;
-  for (const std::string& row : run.rows) told = told || row.find("Directory scanning error 24") != std::string::npos;
-  EXPECT_TRUE(told) << "EMFILE is told with its code";
-  EXPECT_EQ(command_line_files, (std::vector<std::string>{"top/b.exe", "top/sub/d.exe"}));
+  for (const std::string& row : run.rows) told = told || row.find("Directory scanning error 36") != std::string::npos;
+  EXPECT_TRUE(told) << "ENAMETOOLONG is told with its code";
+  EXPECT_EQ(command_line_files, (std::vector<std::string>{"top/b.exe", "top/sub/d.exe", "top/sub/zz/y.exe"}));
 }
 
 TEST(CommandLine, BadArgumentsEndTheProgramWithTheirMessage) {

@@ -1,10 +1,12 @@
 #include "temp_files.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorn::testing {
@@ -60,6 +62,35 @@ void LargeSparseFile::write_at(std::uint64_t offset, std::string_view bytes) con
   file.seekp(static_cast<std::streamoff>(offset));
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("writing into the sparse file failed");
+}
+
+DeepFolder::DeepFolder(const std::filesystem::path& parent)
+    : deepest_(open(parent.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC)) {
+  const std::string name(200, 'd');
+  for (int level = 0; level < 24; ++level) {  // 24 times 201 bytes: past PATH_MAX
+    mkdirat(deepest_, name.c_str(), 0700);
+    const int next = openat(deepest_, name.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+    close(deepest_);
+    deepest_ = next;
+  }
+  if (deepest_ < 0) throw std::runtime_error("the deep folder could not be made");
+}
+
+DeepFolder::~DeepFolder() { close(deepest_); }
+
+void DeepFolder::make_file(const char* name) const {
+  close(openat(deepest_, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+}
+
+void DeepFolder::make_folder(const char* name) const { mkdirat(deepest_, name, 0700); }
+
+bool DeepFolder::holds(const char* name) const { return faccessat(deepest_, name, F_OK, 0) == 0; }
+
+bool DeepFolder::is_working_directory() const {
+  struct stat here {};
+  struct stat deepest {};
+  return stat(".", &here) == 0 && fstat(deepest_, &deepest) == 0 && here.st_dev == deepest.st_dev &&
+         here.st_ino == deepest.st_ino;
 }
 
 std::string read_whole_file(const std::string& path) {

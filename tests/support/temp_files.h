@@ -45,6 +45,26 @@ class LargeSparseFile {
   std::string path_;
 };
 
+// A chain of folders under `parent` deeper than a path can name, made with mkdirat and openat
+// (no path reaches its bottom); the deepest is held open. The TempDir it is made in removes it.
+class DeepFolder {
+ public:
+  explicit DeepFolder(const std::filesystem::path& parent);
+  ~DeepFolder();
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  int descriptor() const { return deepest_; }
+  void make_file(const char* name) const;
+  void make_folder(const char* name) const;
+  bool holds(const char* name) const;
+  // Whether the working directory is the deepest folder.
+  bool is_working_directory() const;
+
+ private:
+  int deepest_;
+};
+
 std::string read_whole_file(const std::string& path);
 // Bytes 0, 1, 2 ... 255, 0, 1 ... of the given length: each offset's byte is offset mod 256.
 std::vector<std::uint8_t> counting_bytes(std::size_t length);

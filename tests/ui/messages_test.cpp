@@ -52,6 +52,18 @@ TEST_F(Messages, LongTextIsCutToTheMessageWidth) {
   EXPECT_EQ(text_cells(12, 'x'), (std::pair{8, 64}));
 }
 
+// A question about a file shows its name as its own text; cut to the message width, it ends
+// before a double-width character that would not fit whole, and the window is as wide as the
+// cells kept.
+TEST_F(Messages, AQuestionNamingAFileShowsTheNameCutWhole) {
+  std::string name;
+  for (int i = 0; i < 40; ++i) name += "日";
+  EXPECT_THROW(confirm_action_about("Really delete \"%s\"", name), InputExhausted);
+  std::string kept;
+  for (int i = 0; i < 24; ++i) kept += "日";  // 15 cells of question and 48 of name: 63 of 64
+  EXPECT_EQ(console.row(12), std::string(6, ' ') + "\u2551 Really delete \"" + kept + " \u2551");
+}
+
 TEST_F(Messages, BoxReturnsTheKeyInUpperCaseAndRestoresTheScreen) {
   flush_screen();
   const auto before = console.backend.cells();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -227,6 +228,17 @@ std::string program_directory() {
   if (n <= 0) return "./";
   std::string directory(path, static_cast<std::size_t>(n));
   return directory.substr(0, directory.rfind('/') + 1);
+}
+
+std::string data_directory() {
+  const std::string beside = program_directory();
+  // The parent of the program's directory, named without "..": ".../bin/" gives ".../".
+  const std::size_t parent_end = beside.rfind('/', beside.size() >= 2 ? beside.size() - 2 : 0);
+  if (parent_end == std::string::npos) return beside;
+  const std::string installed = beside.substr(0, parent_end + 1) + "share/vorn/";
+  struct stat info {};
+  if (stat(installed.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return installed;
+  return beside;
 }
 
 }  // namespace vorn

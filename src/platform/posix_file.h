@@ -76,5 +76,9 @@ bool path_exists(const char* path);
 std::string full_path(std::string_view name);
 // The directory that holds the running program, with a trailing '/'.
 std::string program_directory();
+// The directory of the help file, the translation tables and the character sets, with a
+// trailing '/': `../share/vorn/` from the program's directory once installed, else the
+// program's directory itself (the build tree keeps them beside the binaries).
+std::string data_directory();
 
 }  // namespace vorn

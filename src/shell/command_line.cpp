@@ -39,11 +39,14 @@ struct FileListMenu {
 FileListMenu file_list_menu;
 
 // Options start with '/', like absolute paths do: an argument is taken as an option only when
-// it is one path component that names nothing on disk ("/s" always is one).
+// it is one path component that names nothing on disk ("/s" always is one). An argument that
+// starts with "--" and names nothing is an option too (--help and --version are taken before
+// the command line is read), so a mistyped one gets the usage line, not "File not found".
 bool is_option(std::string_view argument) {
   if (argument == "/s" || argument == "/S") return true;
-  return argument.starts_with('/') && argument.find('/', 1) == std::string_view::npos &&
-         !path_exists(std::string(argument).c_str());
+  const bool option_form = (argument.starts_with('/') && argument.find('/', 1) == std::string_view::npos) ||
+                           argument.starts_with("--");
+  return option_form && !path_exists(std::string(argument).c_str());
 }
 
 void take_option(std::string_view argument) {

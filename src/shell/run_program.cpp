@@ -9,6 +9,7 @@
 #include "records/file_ring.h"
 #include "shell/common_commands.h"
 #include "shell/main_loop.h"
+#include "shell/program_info.h"
 #include "view_services/offset_text.h"
 #include "records/program_state.h"
 #include "records/recovery.h"
@@ -159,8 +160,8 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
   reset_view_bars();
   set_up_file_list(command_line);
   locate_help_file();
-  load_xlat_file(program_directory());
-  load_chv_file(program_directory());
+  load_xlat_file(data_directory());
+  load_chv_file(data_directory());
   redraw_status_line();
   draw_key_numbers();
 }
@@ -230,6 +231,11 @@ void clear_abandoned_screen() {
 }  // namespace
 
 RunResult run_program(int argc, char** argv, ConsoleBackend& backend) {
+  // --help and --version print without taking the terminal, so they work in a pipe too.
+  if (std::optional<std::string> text = informational_text(argc, argv)) {
+    text->pop_back();  // the caller ends the message with its own newline
+    return RunResult{.ended = true, .message = std::move(*text), .end_signal = 0, .status = 0};
+  }
   reset_records();
   try {
     start_up(argc, argv, backend);

@@ -133,7 +133,7 @@ struct SectionCollector {
 
 }  // namespace
 
-void locate_help_file() { loaded_help.path = program_directory() + std::string(help_file_name); }
+void locate_help_file() { loaded_help.path = data_directory() + std::string(help_file_name); }
 
 void reset_help() {
   std::string path = std::move(loaded_help.path);

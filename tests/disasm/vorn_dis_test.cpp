@@ -92,6 +92,15 @@ TEST(VornDis, RefusesBadArgumentsWithTheUsageLine) {
   }
 }
 
+TEST(VornDis, PrintsItsHelpAndVersion) {
+  const RunResult help = run_vorn_dis("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("Usage: vorn-dis ", 0), 0u) << help.output;
+  const RunResult version = run_vorn_dis("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("vorn-dis 0.", 0), 0u) << version.output;
+}
+
 TEST(VornDis, ReportsAMissingFileInOneLine) {
   const TempDir dir;
   const RunResult result = run_vorn_dis((dir.path() / "missing.bin").string());

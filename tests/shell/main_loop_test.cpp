@@ -82,6 +82,7 @@ TEST_F(MainLoopTest, WaysOutOfTheProgram) {
       {{dir.path().string()}, {typed(' '), esc_key}, "", 1},  // "Couldn't open file", then the browser left
       {{std::string(4096, 'a')}, {}, "Argument string too long", 2},  // PATH_MAX bytes with the end
       {{"/x", file}, {}, " Vorn [options] [/s][filemask]...[/s][filemask]\n", 2},
+      {{"--bogus", file}, {}, " Vorn [options] [/s][filemask]...[/s][filemask]\n", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "no file" : c.arguments.back());
@@ -97,6 +98,18 @@ TEST_F(MainLoopTest, RedirectionIsRefused) {
   const RunResult result = run({dir.write("f", "abc")}, {});
   EXPECT_EQ(result.message, "Do not use redirection");
   EXPECT_EQ(result.status, 3);
+}
+
+TEST_F(MainLoopTest, HelpAndVersionArePrintedWithoutATerminal) {
+  backend.set_console(false);
+  const RunResult help = run({"--help", "ignored"}, {});
+  EXPECT_EQ(help.message.rfind("Usage: vorn ", 0), 0u) << help.message;
+  EXPECT_NE(help.message.find("Esc, F10"), std::string::npos) << "the most used keys are listed";
+  EXPECT_EQ(help.status, 0);
+  const RunResult version = run({"--version"}, {});
+  EXPECT_EQ(version.message.rfind("vorn 0.", 0), 0u) << version.message;
+  EXPECT_EQ(version.message.find('\n'), std::string::npos) << "one line, ended by the caller";
+  EXPECT_EQ(version.status, 0);
 }
 
 TEST_F(MainLoopTest, TheRecursionSwitchIsAnOptionAndTheLastNameIsOpened) {

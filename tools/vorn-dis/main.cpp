@@ -14,6 +14,7 @@
 #include "platform/posix_file.h"
 #include "disasm/decoder.h"
 #include "disasm/instruction_text.h"
+#include "vorn_version.h"
 
 namespace {
 
@@ -22,6 +23,26 @@ using namespace vorn;
 constexpr std::string_view usage_line =
     "usage: vorn-dis [-16|-32|-64] [--start HEX] [--count N] [--bytes W] [--raw] [--signed-imm] "
     "[--no-short] [--no-signed-disp] [--no-nop-runs] [--vxd] FILE\n";
+
+constexpr std::string_view help_text =
+    "Usage: vorn-dis [-16|-32|-64] [--start HEX] [--count N] [--bytes W] [--raw] [options] FILE\n"
+    "       vorn-dis --help | --version\n"
+    "\n"
+    "Lists the bytes of FILE as x86 instructions, one a line, in the notation of vorn's Decode view.\n"
+    "\n"
+    "  -16, -32, -64      the code's width (32 unless given)\n"
+    "  --start HEX        the file offset to start at (0)\n"
+    "  --count N          list N instructions at most (to the end of the file)\n"
+    "  --bytes W          show up to W bytes of each instruction, 0 to 15 (8)\n"
+    "  --raw              OFFSET<TAB>LENGTH<TAB>TEXT lines\n"
+    "  --signed-imm       negative immediates with a minus sign\n"
+    "  --no-short         0..9 and -9..-1 in full width, not as one digit\n"
+    "  --no-signed-disp   negative displacements without a minus sign\n"
+    "  --no-nop-runs      each 90 byte (nop) on its own line, not a run as one\n"
+    "  --vxd              int 20h read as a VxD service call\n"
+    "  --help, --version  print this text or the version and exit\n"
+    "\n"
+    "See vorn-dis(1).\n";
 
 struct ListingOptions {
   int mode_bits = 32;
@@ -240,6 +261,14 @@ int list_file(const ListingOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(help_text.data(), stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("vorn-dis %.*s\n", static_cast<int>(program_version.size()), program_version.data());
+    return 0;
+  }
   const std::optional<ListingOptions> options = parse_arguments(argc, argv);
   if (!options) {
     std::fputs(usage_line.data(), stderr);

@@ -21,6 +21,10 @@ inline std::uint32_t dword_field(std::span<const std::uint8_t> bytes, std::size_
   return static_cast<std::uint32_t>(word_field(bytes, at)) | static_cast<std::uint32_t>(word_field(bytes, at + 2)) << 16;
 }
 
+inline std::uint64_t qword_field(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint64_t>(dword_field(bytes, at)) | static_cast<std::uint64_t>(dword_field(bytes, at + 4)) << 32;
+}
+
 // v rounded up to a multiple of m; v itself when either is 0.
 constexpr std::uint64_t round_up(std::uint64_t v, std::uint64_t m) {
   return v != 0 && m != 0 ? m * ((v + m - 1) / m) : v;

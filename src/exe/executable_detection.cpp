@@ -115,15 +115,41 @@ void detect_pe(ByteSource& source, const Block& block, ExecutableImage& image, D
 
 }  // namespace
 
+// The ELF image of a file that starts with the ELF signature; the file stays MZ unless its
+// header is a whole little-endian ELF32 or ELF64 header.
+void detect_elf(ByteSource& source, const Block& block, std::int64_t count, ExecutableImage& image) {
+  const std::optional<ElfHeader> header = read_elf_header(std::span(block).first(static_cast<std::size_t>(count)));
+  if (!header) return;
+  ElfImage elf(*header, read_elf_segments(source, *header), source.size());
+  image.code_ranges = elf.code_ranges();
+  image.elf.emplace(std::move(elf));
+  image.kind = FormatKind::elf;
+}
+
 std::uint64_t ExecutableImage::address_to_offset(std::uint64_t address) const {
+  if (elf) return elf->address_to_offset(address);
   return pe ? pe->address_to_offset(address) : address;
 }
 
 std::uint64_t ExecutableImage::offset_to_va(std::uint64_t offset) const {
+  if (elf) return elf->offset_to_address(offset);
   return pe ? pe->offset_to_va(offset) : no_address;
 }
 
+bool ExecutableImage::addresses_pass_4gib() const {
+  constexpr std::uint64_t four_gib = std::uint64_t{1} << 32;
+  if (elf) return elf->address_end() > four_gib;
+  return pe && pe->address_end() > four_gib;
+}
+
+int ExecutableImage::code_width_at(std::uint64_t offset, FormatKind effective_kind) const {
+  if (elf) return elf->code_width_at(offset);
+  if (!mz_signature) return 0;
+  return effective_kind == FormatKind::pe ? 32 : 16;
+}
+
 std::uint64_t ExecutableImage::entry_point_offset() const {
+  if (elf) return elf->entry_point_offset();
   if (pe) {
     const std::uint32_t offset = pe->entry_point_offset();
     return offset == no_rva ? no_address : offset;
@@ -135,7 +161,12 @@ ExecutableImage detect_executable(ByteSource& source, DetectionNotices& notices)
   ExecutableImage image;
   if (source.size() > largest_detected_file) return image;
   Block first_block;
-  if (read_block(source, 0, first_block) <= 0) return image;
+  const std::int64_t first_count = read_block(source, 0, first_block);
+  if (first_count <= 0) return image;
+  if (has_elf_signature(first_block)) {
+    detect_elf(source, first_block, first_count, image);
+    return image;
+  }
   if (!has_mz_signature(word_field(first_block, 0))) return image;
   image.mz_signature = true;
   image.first_header = read_mz_header(std::span(first_block).first(mz_header_size));

@@ -1,6 +1,6 @@
-// Executable detection: whether a file is a DOS program (MZ) or a 32-bit Windows image (PE),
-// with everything found on the way: the MZ chain, the DOS relocations, and for a PE file its
-// image model. Any file that is no PE image counts as MZ.
+// Executable detection: whether a file is a DOS program (MZ), a 32-bit Windows image (PE) or an
+// ELF image, with everything found on the way: the MZ chain, the DOS relocations, and for a PE
+// or ELF file its image model. Any file that is neither counts as MZ.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "exe/dos_fixups.h"
+#include "exe/elf_image.h"
 #include "exe/image_source.h"
 #include "exe/mz_chain.h"
 #include "exe/pe_image.h"
 
 namespace vorn {
 
-enum class FormatKind : std::uint8_t { mz = 0, pe = 8 };
+enum class FormatKind : std::uint8_t { mz = 0, pe = 8, elf = 16 };
 
 inline constexpr std::uint64_t largest_detected_file = (std::uint64_t{1} << 32) - 1;
 
@@ -27,17 +28,24 @@ struct ExecutableImage {
   bool i386 = false;                    // a PE image for the i386
   MzChain chain;
   FixupTables fixups;
-  std::optional<PeImage> pe;  // present exactly when kind is PE
+  std::optional<PeImage> pe;    // present exactly when kind is PE
+  std::optional<ElfImage> elf;  // present exactly when kind is ELF
   std::vector<CodeRange> code_ranges;
 
   bool is_pe() const { return kind == FormatKind::pe; }
+  // A PE or ELF image: offsets have image addresses.
+  bool has_addresses() const { return pe.has_value() || elf.has_value(); }
   // A typed address as a file offset: the address itself for MZ; all ones when it maps to none.
   std::uint64_t address_to_offset(std::uint64_t address) const;
-  // The image address of a file offset for PE; all ones for MZ and offsets that map to none.
+  // The image address of a file offset for PE and ELF; all ones for MZ and offsets that map to none.
   std::uint64_t offset_to_va(std::uint64_t offset) const;
-  // True for a PE image some of whose addresses lie at or above 4 GiB.
-  bool addresses_pass_4gib() const { return pe && pe->address_end() > std::uint64_t{1} << 32; }
-  // The entry point's file offset; all ones for a PE entry point that maps to none.
+  // True for an image some of whose addresses lie at or above 4 GiB.
+  bool addresses_pass_4gib() const;
+  // The instruction width the code at an offset asks for: 16 in a DOS program or stub, 32 in
+  // a PE image's data; in an ELF image 64 or 32 in the executable segments of x86-64 or i386
+  // code; 0 where the file says nothing.
+  int code_width_at(std::uint64_t offset, FormatKind effective_kind) const;
+  // The entry point's file offset; all ones for an image entry point that maps to none.
   std::uint64_t entry_point_offset() const;
   // Start of the first code range, or 0.
   std::uint64_t first_code_offset() const { return code_ranges.empty() ? 0 : code_ranges.front().start; }

@@ -17,9 +17,9 @@ bool image_address(std::uint64_t offset, std::uint64_t& address) {
   return true;
 }
 
-bool pe_image_loaded() { return executable.image.is_pe(); }
+bool image_with_addresses() { return executable.image.has_addresses(); }
 
-bool pe_addresses_pass_4gib() { return executable.image.addresses_pass_4gib(); }
+bool addresses_pass_4gib() { return executable.image.addresses_pass_4gib(); }
 
 bool image_offset_of(std::uint64_t address, std::uint64_t& offset) {
   const std::uint64_t found = executable.image.address_to_offset(address);
@@ -28,12 +28,10 @@ bool image_offset_of(std::uint64_t address, std::uint64_t& offset) {
   return true;
 }
 
-// The automatic width at an offset: 32 in a PE image's data, 16 in a DOS program or stub; a file
-// that is no executable has no region to follow.
+// The automatic width at an offset; 0 where the file has no region to follow.
 int width_at(std::uint64_t offset) {
   update_effective_kind(offset);
-  if (!executable.image.mz_signature) return 0;
-  return executable.effective_kind == FormatKind::pe ? 32 : 16;
+  return executable.image.code_width_at(offset, executable.effective_kind);
 }
 
 bool i386_image() { return executable.image.i386; }
@@ -50,7 +48,7 @@ void install_unless_set(Hook& hook, Hook ours) {
 
 void install_executable_formats() {
   image_address_hooks =
-      ImageAddressHooks{va_display, image_address, pe_image_loaded, image_offset_of, pe_addresses_pass_4gib};
+      ImageAddressHooks{va_display, image_address, image_with_addresses, image_offset_of, addresses_pass_4gib};
   install_unless_set(decode_image_hooks.width_at, width_at);
   install_unless_set(decode_image_hooks.i386_image, i386_image);
   install_unless_set(decode_image_hooks.offset_of_address, image_offset_of);

@@ -65,6 +65,7 @@ void detect_open_file(FileState& state) {
   }
   executable.header_kind = executable.image.kind;
   status_values.pe_image = executable.image.is_pe();
+  status_values.elf_image = executable.image.elf.has_value();
   update_effective_kind(0);
   state.detection_message_seen = message_box_requested ? 1 : 0;
 }
@@ -72,6 +73,7 @@ void detect_open_file(FileState& state) {
 void release_executable() {
   executable = ExecutableState{};
   status_values.pe_image = false;
+  status_values.elf_image = false;
 }
 
 void update_effective_kind(std::uint64_t offset) {
@@ -79,12 +81,11 @@ void update_effective_kind(std::uint64_t offset) {
   const bool image_kind = executable.pe_header_seen || offset >= image.image_data_start;
   executable.effective_kind = image_kind ? image.kind : FormatKind::mz;
   FileState& state = current_file();
-  if (state.decode_automatic != 0 && image.mz_signature) {
-    state.decode_bits = executable.effective_kind == FormatKind::pe ? 32 : 16;
-  }
+  const int width = image.code_width_at(offset, executable.effective_kind);
+  if (state.decode_automatic != 0 && width != 0) state.decode_bits = width;
 }
 
-bool va_display() { return executable.image.is_pe() && current_file().address_display != 0; }
+bool va_display() { return executable.image.has_addresses() && current_file().address_display != 0; }
 
 std::uint32_t read_file_bytes(std::uint64_t offset, std::uint8_t* destination, std::uint32_t count) {
   const FileState& state = current_file();

@@ -28,10 +28,10 @@ void release_executable();
 
 // The kind at `offset`: the detected kind from the image data on, or everywhere once the PE
 // header view was shown; MZ before (the DOS stub of a PE file is DOS code). With the automatic
-// instruction width, an executable's width follows it.
+// instruction width, an executable's width follows it (in an ELF image, its code segments').
 void update_effective_kind(std::uint64_t offset);
 
-// Offsets are shown and typed as image addresses: a PE image with the address display on.
+// Offsets are shown and typed as image addresses: a PE or ELF image with the address display on.
 bool va_display();
 
 // Reads `count` bytes of the open file at `offset` from the buffer window where it holds them,

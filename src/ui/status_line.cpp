@@ -94,10 +94,19 @@ void redraw_state_field(bool flush) {
   if (flush) flush_cells(0, view_left, view_width);
 }
 
+namespace {
+
+// The format's three-character tag before the offset.
+const char* image_tag() {
+  if (status_values.pe_image) return "PE ";
+  return status_values.elf_image ? "ELF" : "   ";
+}
+
+}  // namespace
+
 void redraw_offset_field(std::uint64_t offset) {
   const bool long_form = open_file_facts().long_offsets;
-  const char* text =
-      format_text("%3s %.3s%s", view_detail(), status_values.pe_image ? "PE " : "   ", cursor_offset_text(offset));
+  const char* text = format_text("%3s %.3s%s", view_detail(), image_tag(), cursor_offset_text(offset));
   // The gap left of the short field is cleared too: the long field of a grown file covers it.
   fill_cells(0, long_offset_field_column(), long_offset_field_width, ' ', status_colour());
   if (long_form) put_text(0, long_offset_field_column(), text, long_offset_field_width);

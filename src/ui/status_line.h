@@ -16,6 +16,7 @@ struct StatusValues {
   bool search_backward = false;         // search direction: shown as an up arrow
   std::uint8_t search_scope = 1;        // 0 all files named on the command line, 1 file, 2 block
   bool pe_image = false;                // the open file is a PE image: format name "PE "
+  bool elf_image = false;               // the open file is an ELF image: format name "ELF"
   int text_column = 0;                  // the Text view's horizontal scroll column
   bool replace_running = false;         // a replace across files leaves the progress field alone
 };

@@ -26,21 +26,23 @@ constexpr std::array<std::uint8_t, 256> byte_commonness = [] {
 }();
 
 // What looking for an anchor costs: each raw byte it stands for counts by how common it is.
-std::uint32_t anchor_cost(const ByteChoices& choices) {
+std::uint32_t anchor_cost(const AnchorChoices& choices) {
   if (choices.count == 0) return ~std::uint32_t{0};
   std::uint32_t cost = 0;
   for (std::size_t i = 0; i < choices.count; ++i) cost += 1U << (4 * byte_commonness[choices.bytes[i]]);
   return cost;
 }
 
-ByteChoices choices_of(std::uint8_t folded, const CompareTable& compare) {
-  ByteChoices choices;
+AnchorChoices choices_of(std::size_t offset, std::uint8_t folded, const CompareTable& compare) {
+  AnchorChoices choices;
+  choices.offset = offset;
   std::size_t found = 0;
   for (std::size_t byte = 0; byte < compare.size(); ++byte) {
     if (compare[byte] != folded) continue;
-    if (found == choices.bytes.size()) return {};  // too many: count 0
+    if (found == choices.bytes.size()) return {offset, {}, 0};  // too many: count 0
     choices.bytes[found++] = static_cast<std::uint8_t>(byte);
   }
+  for (std::size_t i = found; i < choices.bytes.size(); ++i) choices.bytes[i] = choices.bytes[0];
   choices.count = found;
   return choices;
 }
@@ -52,88 +54,43 @@ bool run_at(const AnchorRun& run, std::span<const std::uint8_t> buffer, std::siz
   return true;
 }
 
-// Sixteen bytes side by side; the compiler turns their operations into vector instructions.
-using Lanes = std::uint8_t __attribute__((vector_size(16)));
-constexpr std::size_t lane_count = sizeof(Lanes);
+// The kernel marks a piece of this many words at a time: small enough to stay in the first
+// level cache, large enough that the call costs nothing beside it.
+constexpr std::size_t piece_words = 64;
 
-Lanes load_lanes(const std::uint8_t* at) {
-  Lanes lanes;
-  std::memcpy(&lanes, at, sizeof lanes);
-  return lanes;
-}
-
-Lanes splat(std::uint8_t value) {
-  Lanes lanes;
-  std::memset(&lanes, value, sizeof lanes);
-  return lanes;
-}
-
-// The splatted choices of one anchor; unused slots repeat the first choice.
-struct AnchorLanes {
-  std::array<Lanes, 4> choices;
-  std::size_t offset;
-
-  explicit AnchorLanes(const Anchor& anchor) : offset(anchor.offset) {
-    const ByteChoices& byte = anchor.choices;
-    for (std::size_t i = 0; i < choices.size(); ++i) choices[i] = splat(byte.bytes[i < byte.count ? i : 0]);
-  }
-
-  // 0xFF in each lane whose run position holds one of the choices, 0 elsewhere.
-  Lanes matching(const std::uint8_t* position) const {
-    const Lanes lanes = load_lanes(position + offset);
-    return (Lanes)((lanes == choices[0]) | (lanes == choices[1]) | (lanes == choices[2]) | (lanes == choices[3]));
-  }
+// The marks of the whole words from `position` on, at most one piece.
+struct Piece {
+  std::array<std::uint64_t, piece_words> bits{};
+  std::size_t words = 0;
 };
 
-// The lanes of the block at `position` where both anchors match, as two 64-bit halves with
-// 0xFF in each such lane's byte (lane i in byte i, low half first).
-std::array<std::uint64_t, 2> candidate_lanes(const AnchorLanes& rarest, const AnchorLanes& second,
-                                             const std::uint8_t* position) {
-  const Lanes both = rarest.matching(position) & second.matching(position);
-  std::array<std::uint64_t, 2> halves{};
-  std::memcpy(halves.data(), &both, sizeof both);
-  return halves;
+void mark_piece(const AnchorRun& run, std::span<const std::uint8_t> buffer, std::size_t position, std::size_t words,
+                Piece& piece) {
+  piece.words = words;
+  mark_anchor_pairs(run.rarest, run.second, buffer.data() + position, words, piece.bits.data());
 }
 
-// The first (or last) lane of a block where the run matches.
-std::optional<std::size_t> run_in_block(const AnchorRun& run, std::span<const std::uint8_t> buffer,
-                                        std::size_t position, std::array<std::uint64_t, 2> halves, bool last) {
-  for (std::size_t step = 0; step < halves.size(); ++step) {
-    const std::size_t half = last ? halves.size() - 1 - step : step;
-    for (std::uint64_t bits = halves[half]; bits != 0;) {
-      const auto byte = static_cast<std::size_t>(last ? 7 - std::countl_zero(bits) / 8 : std::countr_zero(bits) / 8);
-      bits &= ~(std::uint64_t{0xFF} << (byte * 8));
-      if (run_at(run, buffer, position + half * 8 + byte)) return position + half * 8 + byte;
+// The first marked position of a piece from `position` where the run matches.
+std::optional<std::size_t> first_in_piece(const AnchorRun& run, std::span<const std::uint8_t> buffer,
+                                          std::size_t position, const Piece& piece) {
+  for (std::size_t w = 0; w < piece.words; ++w) {
+    for (std::uint64_t bits = piece.bits[w]; bits != 0; bits &= bits - 1) {
+      const std::size_t at = position + w * positions_per_word + static_cast<std::size_t>(std::countr_zero(bits));
+      if (run_at(run, buffer, at)) return at;
     }
   }
   return std::nullopt;
 }
 
-// The single byte the rarest anchor stands for, found by the C library.
-std::optional<std::size_t> first_by_memchr(const AnchorRun& run, std::span<const std::uint8_t> buffer,
-                                           std::size_t lowest, std::size_t end) {
-  const std::size_t offset = run.rarest.offset;
-  const std::uint8_t wanted = run.rarest.choices.bytes[0];
-  for (std::size_t position = lowest; position < end;) {
-    const void* hit = std::memchr(buffer.data() + position + offset, wanted, end - position);
-    if (hit == nullptr) return std::nullopt;
-    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buffer.data()) - offset;
-    if (run_at(run, buffer, at)) return at;
-    position = at + 1;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::size_t> last_by_memrchr(const AnchorRun& run, std::span<const std::uint8_t> buffer,
-                                           std::size_t lowest, std::size_t end) {
-  const std::size_t offset = run.rarest.offset;
-  const std::uint8_t wanted = run.rarest.choices.bytes[0];
-  while (end > lowest) {
-    const void* hit = memrchr(buffer.data() + lowest + offset, wanted, end - lowest);
-    if (hit == nullptr) return std::nullopt;
-    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buffer.data()) - offset;
-    if (run_at(run, buffer, at)) return at;
-    end = at;
+std::optional<std::size_t> last_in_piece(const AnchorRun& run, std::span<const std::uint8_t> buffer,
+                                         std::size_t position, const Piece& piece) {
+  for (std::size_t w = piece.words; w-- > 0;) {
+    for (std::uint64_t bits = piece.bits[w]; bits != 0;) {
+      const auto bit = static_cast<std::size_t>(63 - std::countl_zero(bits));
+      bits &= ~(std::uint64_t{1} << bit);
+      const std::size_t at = position + w * positions_per_word + bit;
+      if (run_at(run, buffer, at)) return at;
+    }
   }
   return std::nullopt;
 }
@@ -148,10 +105,10 @@ void prepare_anchor_run(AnchorRun& prepared, std::span<const std::uint8_t> run, 
   prepared.second = {};
   if (prepared.length == 0) return;
   // The first of equally rare offsets wins: the scan then leans on the run's start.
-  std::array<Anchor, 64> anchors{};
-  for (std::size_t i = 0; i < prepared.length; ++i) anchors[i] = {i, choices_of(prepared.bytes[i], compare)};
-  const auto cheaper = [](const Anchor& a, const Anchor& b) { return anchor_cost(a.choices) < anchor_cost(b.choices); };
-  const std::span<Anchor> offsets(anchors.data(), prepared.length);
+  std::array<AnchorChoices, 64> anchors{};
+  for (std::size_t i = 0; i < prepared.length; ++i) anchors[i] = choices_of(i, prepared.bytes[i], compare);
+  const auto cheaper = [](const AnchorChoices& a, const AnchorChoices& b) { return anchor_cost(a) < anchor_cost(b); };
+  const std::span<AnchorChoices> offsets(anchors.data(), prepared.length);
   std::stable_sort(offsets.begin(), offsets.end(), cheaper);
   prepared.rarest = offsets[0];
   prepared.second = offsets[prepared.length > 1 ? 1 : 0];
@@ -161,14 +118,13 @@ std::optional<std::size_t> first_anchor_match(const AnchorRun& run, std::span<co
                                               std::size_t lowest, std::size_t highest) {
   if (highest < lowest) return std::nullopt;
   const std::size_t end = highest + 1;
-  if (run.rarest.choices.count == 1) return first_by_memchr(run, buffer, lowest, end);
-  const AnchorLanes rarest(run.rarest);
-  const AnchorLanes second(run.second);
   std::size_t position = lowest;
-  for (; end - position >= lane_count; position += lane_count) {
-    const auto halves = candidate_lanes(rarest, second, buffer.data() + position);
-    if ((halves[0] | halves[1]) == 0) continue;
-    if (const auto found = run_in_block(run, buffer, position, halves, false)) return found;
+  Piece piece;
+  while (end - position >= positions_per_word) {
+    const std::size_t words = std::min(piece_words, (end - position) / positions_per_word);
+    mark_piece(run, buffer, position, words, piece);
+    if (const auto found = first_in_piece(run, buffer, position, piece)) return found;
+    position += words * positions_per_word;
   }
   for (; position < end; ++position) {
     if (run_at(run, buffer, position)) return position;
@@ -181,14 +137,13 @@ std::optional<std::size_t> last_anchor_match(const AnchorRun& run, std::span<con
   if (highest < lowest) return std::nullopt;
   // The positions below `end` are still to be looked at.
   std::size_t end = highest + 1;
-  if (run.rarest.choices.count == 1) return last_by_memrchr(run, buffer, lowest, end);
-  const AnchorLanes rarest(run.rarest);
-  const AnchorLanes second(run.second);
-  for (; end - lowest >= lane_count; end -= lane_count) {
-    const std::size_t position = end - lane_count;
-    const auto halves = candidate_lanes(rarest, second, buffer.data() + position);
-    if ((halves[0] | halves[1]) == 0) continue;
-    if (const auto found = run_in_block(run, buffer, position, halves, true)) return found;
+  Piece piece;
+  while (end - lowest >= positions_per_word) {
+    const std::size_t words = std::min(piece_words, (end - lowest) / positions_per_word);
+    const std::size_t position = end - words * positions_per_word;
+    mark_piece(run, buffer, position, words, piece);
+    if (const auto found = last_in_piece(run, buffer, position, piece)) return found;
+    end = position;
   }
   while (end-- > lowest) {
     if (run_at(run, buffer, end)) return end;

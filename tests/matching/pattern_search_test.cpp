@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,6 +117,61 @@ TEST(PatternSearch, FindsInOneBufferBothWays) {
     const auto buffer = bytes_of(c.buffer);
     EXPECT_EQ(find_first_in(prepared, buffer, 0).value_or(none), c.first) << c.pattern << " in " << c.buffer;
     EXPECT_EQ(find_last_in(prepared, buffer, 0, buffer.size()).value_or(none), c.last) << c.pattern << " in " << c.buffer;
+  }
+}
+
+// Patterns of every length up to the limit, exact, without regard to case and with wildcards,
+// placed in random bytes at the edges of the 16-, 32- and 64-byte blocks and of the 4096-byte
+// pieces the scan works in: both directions find what a byte-by-byte check finds, from the
+// start and from either side of the placed match.
+TEST(PatternSearch, FindsMatchesAtBlockEdgesOfEveryLength) {
+  std::mt19937 random(2024);
+  std::vector<std::uint8_t> background(4096 + 160);
+  for (std::uint8_t& byte : background) byte = static_cast<std::uint8_t>(random());
+  enum class Kind { exact, folded, wildcards };
+  for (const Kind kind : {Kind::exact, Kind::folded, Kind::wildcards}) {
+    for (std::size_t length = 1; length <= search_byte_limit; ++length) {
+      SearchPattern pattern;
+      pattern.length = length;
+      for (std::size_t i = 0; i < length; ++i) {
+        pattern.bytes[i] = kind == Kind::folded ? static_cast<std::uint8_t>('a' + random() % 26)
+                                                : static_cast<std::uint8_t>(random());
+        pattern.wildcard[i] = kind == Kind::wildcards && i % 3 == 2;
+      }
+      PreparedSearch prepared;
+      prepare_search(prepared, pattern, kind == Kind::folded ? case_folding : identity_compare, 1, 0);
+      for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{31},
+                                   std::size_t{33}, std::size_t{63}, std::size_t{64}, std::size_t{127},
+                                   std::size_t{4095}, std::size_t{4096}, background.size() - length}) {
+        std::vector<std::uint8_t> file = background;
+        for (std::size_t i = 0; i < length; ++i) {
+          const bool upper = kind == Kind::folded && random() % 2 == 0;
+          if (!pattern.wildcard[i]) file[at + i] = static_cast<std::uint8_t>(pattern.bytes[i] - (upper ? 32 : 0));
+        }
+        std::vector<std::uint64_t> starts;
+        for (std::uint64_t s = 0; s + length <= file.size(); ++s) {
+          if (plain_match(prepared, file, s)) starts.push_back(s);
+        }
+        ASSERT_FALSE(starts.empty());
+        const auto first_from = [&](std::uint64_t from) {
+          const auto hit = std::lower_bound(starts.begin(), starts.end(), from);
+          return hit == starts.end() ? none : *hit;
+        };
+        const auto last_before = [&](std::uint64_t before) {
+          const auto hit = std::lower_bound(starts.begin(), starts.end(), before);
+          return hit == starts.begin() ? none : *std::prev(hit);
+        };
+        const std::string where = "length " + std::to_string(length) + " at " + std::to_string(at) + " kind " +
+                                  std::to_string(static_cast<int>(kind));
+        for (const std::uint64_t from : {std::uint64_t{0}, std::uint64_t{at}, std::uint64_t{at + 1}}) {
+          EXPECT_EQ(find_first_in(prepared, file, 0, from).value_or(none), first_from(from)) << where << " from " << from;
+        }
+        for (const std::uint64_t before : {std::uint64_t{file.size()}, std::uint64_t{at + 1}, std::uint64_t{at}}) {
+          EXPECT_EQ(find_last_in(prepared, file, 0, before).value_or(none), last_before(before))
+              << where << " before " << before;
+        }
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 #include "records/file_ring.h"
@@ -285,6 +286,47 @@ std::uint64_t skip_zero_hole(std::uint64_t position) {
   const SysResult data = sys_seek(file_context.handle, position, SEEK_DATA);
   if (data.ok()) return std::max(position, static_cast<std::uint64_t>(data.value));
   return data.error == ENXIO ? file_context.file_size : position;
+}
+
+namespace {
+
+// The next data at or after `position`: the file size when only a hole follows, nothing when
+// the file system cannot tell.
+std::optional<std::uint64_t> next_data(std::uint64_t position) {
+  const SysResult data = sys_seek(file_context.handle, position, SEEK_DATA);
+  if (data.ok()) return static_cast<std::uint64_t>(data.value);
+  if (data.error == ENXIO) return file_context.file_size;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint64_t zero_hole_start(std::uint64_t position) {
+  // The system finds data only forward, so the end of the last data below `position` is found
+  // by halving: data lies in [low, position) and none in [high, position). Where a probe
+  // finds data, the whole extent it starts is skipped at once (its end is no later than `high`).
+  if (position == 0) return 0;
+  const auto data_below = [position](std::uint64_t from) {
+    const std::optional<std::uint64_t> data = next_data(from);
+    return !data || *data < position;
+  };
+  if (data_below(position - 1)) return position;
+  if (!data_below(0)) return 0;
+  std::uint64_t low = 0;
+  std::uint64_t high = position - 1;
+  while (high - low > 1) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    const std::optional<std::uint64_t> data = next_data(middle);
+    if (!data) return position;
+    if (*data >= position) {
+      high = middle;
+      continue;
+    }
+    const SysResult hole = sys_seek(file_context.handle, *data, SEEK_HOLE);
+    const std::uint64_t extent_end = hole.ok() ? static_cast<std::uint64_t>(hole.value) : *data + 1;
+    low = std::clamp(extent_end, middle + 1, high) - 1;
+  }
+  return high;
 }
 
 int find_next_different() {

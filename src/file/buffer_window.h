@@ -73,6 +73,10 @@ std::uint64_t current_position();
 // and read as zeros. The file size when only a hole is left; `position` itself when the file
 // system cannot tell.
 std::uint64_t skip_zero_hole(std::uint64_t position);
+// The other way: where the hole that ends at `position` begins, so that the bytes from there up
+// to `position` read as zeros. `position` itself when the byte before it is data or the file
+// system cannot tell; 0 when only a hole lies below.
+std::uint64_t zero_hole_start(std::uint64_t position);
 
 // Moves the cursor to the next byte that differs from the byte under it; returns 1 when one
 // was found, 0 when the cursor went to the end of the file.

@@ -172,14 +172,16 @@ SearchResult search_backward(const PreparedSearch& prepared, const ChunkReader& 
   // Matches start before `before`, so none ends past the last start plus the length.
   for (std::uint64_t top = std::min(range.end, before - 1 + length); top > range.begin && top - range.begin >= length;) {
     if (!progress(top)) return {SearchOutcome::aborted, top};
+    if (skip_holes) {
+      // A match may end in the first bytes of a hole, after the data before it.
+      const std::uint64_t hole = holes(top);
+      if (hole + (length - 1) < top) {
+        top = hole + (length - 1);
+        continue;
+      }
+    }
     const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), top - range.begin));
     const std::uint64_t chunk_start = top - wanted;
-    // A chunk wholly inside a hole holds only zeros: nothing to read.
-    if (skip_holes && holes(chunk_start) >= top) {
-      if (chunk_start == range.begin) return {};
-      top = chunk_start + length - 1;
-      continue;
-    }
     const std::int64_t got = read(chunk_start, std::span(chunk.data(), wanted));
     if (got < 0) return {SearchOutcome::read_error, chunk_start};
     const auto count = static_cast<std::size_t>(got);

@@ -70,8 +70,10 @@ std::optional<std::size_t> find_last_in(const PreparedSearch& prepared, std::spa
 using ChunkReader = std::function<std::int64_t(std::uint64_t offset, std::span<std::uint8_t> destination)>;
 // Called before each chunk with the offset reached; false stops the search as aborted.
 using SearchProgress = std::function<bool(std::uint64_t offset)>;
-// Where the data of a sparse file goes on from an offset (the bytes before lie in a hole and
-// read as zeros); a pattern that cannot match zeros skips holes without reading them.
+// The holes of a sparse file (their bytes read as zeros), which a pattern that cannot match
+// zeros skips without reading them. Going forward: where the data goes on from an offset (the
+// bytes between lie in a hole). Going backward: where the hole that ends at an offset begins
+// (the offset itself when data lies just below it).
 using HoleSkip = std::function<std::uint64_t(std::uint64_t offset)>;
 
 // True when a run of zero bytes matches the pattern.

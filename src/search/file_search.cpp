@@ -86,7 +86,7 @@ int find_from(std::uint64_t offset) {
   const SearchProgress progress = [&display](std::uint64_t at) { return display.step(at); };
   const SearchResult result =
       status_values.search_backward
-          ? search_backward(search_settings.prepared, read_file_chunk, offset, range, progress, skip_zero_hole)
+          ? search_backward(search_settings.prepared, read_file_chunk, offset, range, progress, zero_hole_start)
           : search_forward(search_settings.prepared, read_file_chunk, offset, range, progress, skip_zero_hole);
   switch (result.outcome) {
     case SearchOutcome::found:

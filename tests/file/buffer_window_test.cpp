@@ -96,6 +96,26 @@ TEST_F(BufferWindowTest, FindNextDifferentSkipsTheHolesOfASparseFile) {
   EXPECT_EQ(current_file().cursor_offset, size);
 }
 
+// Going down a sparse file: where the hole below an offset begins, found for data extents one
+// above another. The file system keeps data in blocks of some KiB, so an extent ends at the
+// end of its block, not right after the byte written.
+TEST_F(BufferWindowTest, ZeroHoleStartFindsTheDataBelowAHole) {
+  const std::uint64_t size = 5 * four_gib;
+  const std::string path = dir.sparse("sparse", size);
+  poke(path, four_gib + 100, "x");
+  poke(path, 3 * four_gib, "y");
+  open(path);
+  const auto within_a_block_after = [](std::uint64_t start, std::uint64_t data) {
+    return start > data && start <= data + 65536;
+  };
+  EXPECT_PRED2(within_a_block_after, zero_hole_start(size), 3 * four_gib);
+  EXPECT_PRED2(within_a_block_after, zero_hole_start(3 * four_gib), four_gib + 100);
+  EXPECT_PRED2(within_a_block_after, zero_hole_start(2 * four_gib + 12345), four_gib + 100);
+  EXPECT_EQ(zero_hole_start(four_gib + 101), four_gib + 101) << "data just below: no hole";
+  EXPECT_EQ(zero_hole_start(four_gib - 10), 0u) << "only a hole below";
+  EXPECT_EQ(zero_hole_start(0), 0u);
+}
+
 TEST_F(BufferWindowTest, FindNextDifferentInAnEmptyFile) {
   open(dir.write("empty", ""));
   EXPECT_EQ(find_next_different(), 0);

@@ -308,11 +308,54 @@ TEST(PatternSearch, SkipsHolesOfSparseFiles) {
   EXPECT_EQ(offset_or_none(search_forward(prepared, sparse, 0, whole, go_on, holes)), data_at - 1);
   EXPECT_LE(reads, 2);
   reads = 0;
-  EXPECT_EQ(offset_or_none(search_backward(prepared, sparse, size, whole, go_on, holes)), data_at - 1);
+  const HoleSkip hole_below = [&](std::uint64_t offset) { return offset <= data_at ? 0 : offset; };
+  EXPECT_EQ(offset_or_none(search_backward(prepared, sparse, size, whole, go_on, hole_below)), data_at - 1);
   reads = 0;
   const PreparedSearch zeros = prepared_of(std::string(3, '\0'), false);
   EXPECT_TRUE(matches_zeros(zeros));
   EXPECT_EQ(offset_or_none(search_forward(zeros, sparse, 0, whole, go_on, holes)), 0U);
+}
+
+// Backward, a hole is passed in one step as forward: neither direction walks through it chunk
+// by chunk. The made-up file is 1 TiB: data at both ends, a hole between, and a match that
+// begins in the data and ends in the hole (or begins in the hole and ends in the data).
+TEST(PatternSearch, PassesAHoleInOneStepBothWays) {
+  const std::uint64_t size = std::uint64_t{1} << 40;
+  const std::uint64_t hole_begin = 3 * search_chunk_size + 5;
+  const std::uint64_t hole_end = size - 2 * search_chunk_size - 7;
+  const ChunkReader sparse = [&](std::uint64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const std::uint64_t at = offset + i;
+      out[i] = at >= hole_begin && at < hole_end ? 0 : at == hole_begin - 1 ? 'B' : at == hole_end ? 'C' : 'x';
+    }
+    return static_cast<std::int64_t>(out.size());
+  };
+  const HoleSkip data_after = [&](std::uint64_t offset) {
+    return offset >= hole_begin && offset < hole_end ? hole_end : offset;
+  };
+  const HoleSkip hole_below = [&](std::uint64_t offset) {
+    return offset > hole_begin && offset <= hole_end ? hole_begin : offset;
+  };
+  struct Case {
+    std::array<std::uint8_t, 2> bytes;
+    bool backward;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {{{'B', 0}, true, hole_begin - 1}, {{0, 'C'}, false, hole_end - 1}};
+  for (const Case& c : cases) {
+    SearchPattern pattern;
+    pattern.length = 2;
+    std::copy(c.bytes.begin(), c.bytes.end(), pattern.bytes.begin());
+    PreparedSearch prepared;
+    prepare_search(prepared, pattern, identity_compare, 1, 0);
+    int steps = 0;
+    const SearchProgress counting = [&steps](std::uint64_t) { return ++steps < 1000; };
+    const SearchRange whole{0, size};
+    const SearchResult result = c.backward ? search_backward(prepared, sparse, size, whole, counting, hole_below)
+                                           : search_forward(prepared, sparse, 0, whole, counting, data_after);
+    EXPECT_EQ(offset_or_none(result), c.expected) << (c.backward ? "backward" : "forward");
+    EXPECT_LE(steps, 10) << "the chunks of data and one step over the hole";
+  }
 }
 
 // A file far larger than memory is read once, in order, one chunk at a time: each read starts

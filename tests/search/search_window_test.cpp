@@ -147,6 +147,22 @@ TEST_F(SearchWindowTest, F5ReturnsToTheSavedHit) {
   EXPECT_EQ(program.last_match.offset, 5000U);
 }
 
+// A 1 TiB sparse file with data at 4 GiB and at its end: the search from the end backward
+// passes the hole between in one step and finds the match below it; forward from the start
+// it finds the same match above the hole before it.
+TEST_F(SearchWindowTest, SearchesASparseFileBothWaysOverItsHoles) {
+  const std::uint64_t size = std::uint64_t{1} << 40;
+  const testing::LargeSparseFile file(size);
+  if (file.path().empty()) GTEST_SKIP() << "no file system here takes a sparse file of 1 TiB";
+  const std::uint64_t match = (std::uint64_t{4} << 30) + 100;
+  file.write_at(match, "ABC");
+  file.write_at(size - 10, "tail");
+  run_headless({file.path()}, "Ctrl-End F7 F2 Tab \"414243\" Enter");
+  EXPECT_EQ(program.last_match.offset, match);
+  run_headless({file.path()}, "F7 Tab \"414243\" Enter");
+  EXPECT_EQ(program.last_match.offset, match);
+}
+
 TEST_F(SearchWindowTest, EscStopsALongSearch) {
   const std::string file = dir.sparse("big", 8 << 20);
   // The Esc is typed ahead, waiting while the search runs.

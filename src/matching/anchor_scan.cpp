@@ -111,7 +111,11 @@ void prepare_anchor_run(AnchorRun& prepared, std::span<const std::uint8_t> run, 
   const std::span<AnchorChoices> offsets(anchors.data(), prepared.length);
   std::stable_sort(offsets.begin(), offsets.end(), cheaper);
   prepared.rarest = offsets[0];
-  prepared.second = offsets[prepared.length > 1 ? 1 : 0];
+  // The second anchor is the rarest other byte where the run has one: a pair of equal bytes
+  // would mark every place of a stretch of that byte ("aaaab" in a file of a's).
+  const auto other = std::find_if(offsets.begin() + 1, offsets.end(),
+                                  [&prepared](const AnchorChoices& a) { return a.bytes != prepared.rarest.bytes; });
+  prepared.second = other != offsets.end() ? *other : offsets[prepared.length > 1 ? 1 : 0];
 }
 
 std::optional<std::size_t> first_anchor_match(const AnchorRun& run, std::span<const std::uint8_t> buffer,

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "matching/anchor_scan.h"
@@ -76,6 +77,25 @@ TEST(AnchorScanTest, AnEmptyRangeHoldsNothing) {
   EXPECT_EQ(first_anchor_match(prepared, buffer, 5, 4), std::nullopt);
   EXPECT_EQ(last_anchor_match(prepared, buffer, 5, 4), std::nullopt);
   EXPECT_EQ(last_anchor_match(prepared, buffer, 0, 0), std::optional<std::size_t>(0));
+}
+
+// Two anchors of the same byte would leave every place of a stretch of it to be checked: the
+// pair holds two different bytes where the run has them, a byte's cases counting as one.
+TEST(AnchorScanTest, ThePairOfAnchorsHoldsTwoDifferentBytes) {
+  struct Case {
+    std::string_view run;
+    const CompareTable* compare;
+    std::size_t rarest, second;
+  };
+  const Case cases[] = {{"aaaaaaab", &identity_compare, 7, 0}, {"AAAAAAAB", &case_folding, 7, 0},
+                        {"xxQxxQ", &identity_compare, 2, 0},   {"q-q-q", &identity_compare, 1, 0},
+                        {"Q-Q-q", &case_folding, 1, 0},         {"zzzz", &identity_compare, 0, 1}};
+  for (const Case& c : cases) {
+    AnchorRun prepared;
+    prepare_anchor_run(prepared, std::span(reinterpret_cast<const std::uint8_t*>(c.run.data()), c.run.size()), *c.compare);
+    EXPECT_EQ(prepared.rarest.offset, c.rarest) << c.run;
+    EXPECT_EQ(prepared.second.offset, c.second) << c.run;
+  }
 }
 
 // A compare table under which five bytes or more fold together leaves the run to the skip

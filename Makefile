@@ -1,7 +1,7 @@
 # Two commands do all the set-up: `make run ARGS='FILE...'` and `make test`.
 PACKAGES := cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev clang \
             libclang-rt-14-dev tmux nasm libzydis-dev gcc-multilib ripgrep groff-base \
-            dpkg-dev file
+            dpkg-dev file libsqlite3-dev
 ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=

@@ -25,7 +25,8 @@ function(vorn_test name)
                         GTest::gmock)
   add_dependencies(vorn_tests_${name} vorn_data)
   add_test(NAME ${name} COMMAND vorn_tests_${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VORN_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+                        "VORN_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VORN_STATE=off;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
 endfunction()
 
 # vorn_fuzz_target(NAME SOURCE file LIBS lib... [SECONDS n]): a libFuzzer program run briefly by CTest.

@@ -1,0 +1,39 @@
+#include "state/file_fingerprint.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vorn {
+namespace {
+
+// Adds `length` bytes from `offset` to the hash; false when the file gives fewer.
+bool hash_stretch(int descriptor, std::uint64_t offset, std::uint64_t length, Sha256& hash) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  hash.add(bytes);
+  return true;
+}
+
+}  // namespace
+
+std::optional<FileFingerprint> fingerprint_of(int descriptor, std::uint64_t size) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  Sha256 hash;
+  const bool read = size < 2 * fingerprint_part
+                        ? hash_stretch(descriptor, 0, size, hash)
+                        : hash_stretch(descriptor, 0, fingerprint_part, hash) &&
+                              hash_stretch(descriptor, size - fingerprint_part, fingerprint_part, hash);
+  if (!read) return std::nullopt;
+  return FileFingerprint{size, hash.finish()};
+}
+
+}  // namespace vorn

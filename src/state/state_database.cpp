@@ -1,0 +1,294 @@
+#include "state/state_database.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace vorn {
+namespace {
+
+// The steps from each schema version to the next; step i takes version i to i + 1.
+constexpr std::array<const char*, state_schema_version> schema_steps = {
+    "CREATE TABLE files(id INTEGER PRIMARY KEY, size INTEGER NOT NULL, digest BLOB NOT NULL,"
+    " UNIQUE(size, digest));"
+    "CREATE TABLE names(file INTEGER NOT NULL REFERENCES files(id), scope INTEGER NOT NULL,"
+    " kind INTEGER NOT NULL, address INTEGER NOT NULL, text TEXT NOT NULL,"
+    " PRIMARY KEY(file, scope, kind, address)) WITHOUT ROWID;",
+    // When a change was last written for a file (seconds since 1970), so that files long
+    // unseen can be told apart.
+    "ALTER TABLE files ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;",
+};
+
+bool state_turned_off = false;
+
+// Makes each missing folder of `path` (up to its last "/") with mode 0700.
+int make_private_folders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
+}
+
+std::string reason_of(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "locked by another program";
+    case SQLITE_READONLY: return "read-only";
+    case SQLITE_FULL: return "the disk is full";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "damaged";
+    default: return sqlite3_errstr(code);
+  }
+}
+
+std::string time_suffix() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::array<char, 32> text{};
+  std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local);
+  return text.data();
+}
+
+// Addresses are unsigned 64-bit; SQLite keeps them as the signed integer of the same bits.
+std::int64_t stored(std::uint64_t address) { return static_cast<std::int64_t>(address); }
+
+// The first value a pragma gives; its statement is finished before the next one starts.
+int pragma(const SqliteConnection& connection, const char* sql, std::string& value) {
+  SqliteStatement statement(connection, sql);
+  const int result = statement.step();
+  if (result == SQLITE_ROW) value = statement.text(0);
+  return result;
+}
+
+}  // namespace
+
+std::string state_database_path() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  if (data_home != nullptr && data_home[0] == '/') return std::string(data_home) + "/vorn/vorn.sqlite3";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return {};
+  return std::string(home) + "/.local/share/vorn/vorn.sqlite3";
+}
+
+bool state_wanted() {
+  const char* setting = std::getenv("VORN_STATE");
+  return !state_turned_off && (setting == nullptr || std::strcmp(setting, "off") != 0);
+}
+
+void turn_state_off() { state_turned_off = true; }
+
+bool StateDatabase::fail(int code) { return fail(reason_of(code)); }
+
+bool StateDatabase::fail(const std::string& reason) {
+  connection_.close();
+  if (notice_.empty()) notice_ = "Names are not being saved: " + path_ + ": " + reason;
+  return false;
+}
+
+std::string StateDatabase::take_notice() { return std::exchange(notice_, {}); }
+
+bool StateDatabase::open(const std::string& path, int busy_timeout_ms) {
+  path_ = path;
+  if (const int error = make_private_folders(path); error != 0) return fail(std::strerror(error));
+  // Made here rather than by SQLite so that it is the user's alone from the start.
+  const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (made < 0 && errno != EACCES && errno != EROFS) return fail(std::strerror(errno));
+  if (made >= 0) ::close(made);
+  Opening opening = prepare(busy_timeout_ms);
+  if (opening == Opening::damaged) {
+    set_aside_damaged();
+    opening = prepare(busy_timeout_ms);
+  }
+  if (opening == Opening::damaged) return fail(SQLITE_CORRUPT);
+  return opening == Opening::ready;
+}
+
+StateDatabase::Opening StateDatabase::prepare(int busy_timeout_ms) {
+  if (const int result = connection_.open(path_); result != SQLITE_OK) {
+    fail(result);
+    return Opening::failed;
+  }
+  if (connection_.read_only()) {
+    fail(SQLITE_READONLY);
+    return Opening::failed;
+  }
+  connection_.set_busy_timeout(busy_timeout_ms);
+  std::string checked;
+  const int check = pragma(connection_, "PRAGMA integrity_check", checked);
+  if ((check & 0xFF) == SQLITE_CORRUPT || (check & 0xFF) == SQLITE_NOTADB || (check == SQLITE_ROW && checked != "ok")) {
+    connection_.close();
+    return Opening::damaged;
+  }
+  std::string mode;
+  std::string version;
+  for (const int result : {check, pragma(connection_, "PRAGMA journal_mode=WAL", mode),
+                           pragma(connection_, "PRAGMA user_version", version)}) {
+    if (result != SQLITE_ROW) {
+      fail(result);
+      return Opening::failed;
+    }
+  }
+  const int found = std::stoi(version);
+  if (found > state_schema_version) {
+    fail("made by a newer version of the program (schema " + std::to_string(found) + ")");
+    return Opening::failed;
+  }
+  return found == state_schema_version || upgrade_schema(found) ? Opening::ready : Opening::failed;
+}
+
+// All steps from `version` on in one transaction: a failure leaves the old schema whole.
+bool StateDatabase::upgrade_schema(int version) {
+  if (const int result = connection_.run("BEGIN IMMEDIATE"); result != SQLITE_OK) return fail(result);
+  int result = SQLITE_OK;
+  for (int step = version; step < state_schema_version && result == SQLITE_OK; ++step) {
+    result = connection_.run(schema_steps[static_cast<std::size_t>(step)]);
+  }
+  if (result == SQLITE_OK) {
+    result = connection_.run(("PRAGMA user_version=" + std::to_string(state_schema_version)).c_str());
+  }
+  if (result == SQLITE_OK) result = connection_.run("COMMIT");
+  if (result == SQLITE_OK) return true;
+  connection_.run("ROLLBACK");
+  return fail(result);
+}
+
+// The damaged file and its journals keep their bytes under a name with the time in it.
+void StateDatabase::set_aside_damaged() {
+  const std::string aside = path_ + ".damaged-" + time_suffix();
+  for (const char* part : {"", "-wal", "-shm"}) {
+    const std::string from = path_ + part;
+    if (::access(from.c_str(), F_OK) == 0) ::rename(from.c_str(), (aside + part).c_str());
+  }
+  const int made = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (made >= 0) ::close(made);
+  notice_ = "The damaged " + path_ + " was kept as " + aside + "; a new one is made";
+}
+
+template <typename Change>
+void StateDatabase::write(Change change) {
+  if (!is_open()) return;
+  int result = connection_.run("BEGIN IMMEDIATE");
+  if (result == SQLITE_OK) result = change();
+  if (result == SQLITE_OK) result = connection_.run("COMMIT");
+  if (result == SQLITE_OK) return;
+  connection_.run("ROLLBACK");
+  fail(result);
+}
+
+bool StateDatabase::write_file_id(const FileFingerprint& file, std::int64_t& id) {
+  SqliteStatement insert(connection_,
+                         "INSERT INTO files(size, digest, changed) VALUES(?1, ?2, ?3)"
+                         " ON CONFLICT(size, digest) DO UPDATE SET changed = ?3 RETURNING id");
+  insert.bind(1, static_cast<std::int64_t>(file.size));
+  insert.bind(2, file.digest);
+  insert.bind(3, static_cast<std::int64_t>(std::time(nullptr)));
+  if (insert.step() != SQLITE_ROW) return false;
+  id = insert.integer(0);
+  return insert.step() == SQLITE_DONE;
+}
+
+std::vector<KeptName> StateDatabase::names_of(const FileFingerprint& file) {
+  std::vector<KeptName> found;
+  if (!is_open()) return found;
+  SqliteStatement select(connection_,
+                         "SELECT scope, kind, address, text FROM names JOIN files ON names.file = files.id"
+                         " WHERE files.size = ?1 AND files.digest = ?2");
+  select.bind(1, static_cast<std::int64_t>(file.size));
+  select.bind(2, file.digest);
+  int result = select.step();
+  for (; result == SQLITE_ROW; result = select.step()) {
+    found.push_back(KeptName{static_cast<std::uint8_t>(select.integer(0)), static_cast<std::uint8_t>(select.integer(1)),
+                             static_cast<std::uint64_t>(select.integer(2)), select.text(3)});
+  }
+  if (result != SQLITE_DONE) fail(result);
+  return found;
+}
+
+void StateDatabase::keep_place(const FileFingerprint& file, const KeptName& place, const std::string* text) {
+  write([&] {
+    std::int64_t id = 0;
+    if (!write_file_id(file, id)) return sqlite3_errcode(connection_.handle());
+    SqliteStatement remove(connection_, "DELETE FROM names WHERE file = ?1 AND scope = ?2 AND kind = ?3 AND address = ?4");
+    remove.bind(1, id);
+    remove.bind(2, std::int64_t{place.scope});
+    remove.bind(3, std::int64_t{place.kind});
+    remove.bind(4, stored(place.address));
+    if (const int result = remove.step(); result != SQLITE_DONE) return result;
+    if (text == nullptr) return SQLITE_OK;
+    SqliteStatement insert(connection_, "INSERT INTO names VALUES(?1, ?2, ?3, ?4, ?5)");
+    insert.bind(1, id);
+    insert.bind(2, std::int64_t{place.scope});
+    insert.bind(3, std::int64_t{place.kind});
+    insert.bind(4, stored(place.address));
+    insert.bind(5, *text);
+    const int result = insert.step();
+    return result == SQLITE_DONE ? SQLITE_OK : result;
+  });
+}
+
+void StateDatabase::keep_scope(const FileFingerprint& file, std::uint8_t scope, const std::vector<KeptName>& entries) {
+  write([&] {
+    std::int64_t id = 0;
+    if (!write_file_id(file, id)) return sqlite3_errcode(connection_.handle());
+    SqliteStatement remove(connection_, "DELETE FROM names WHERE file = ?1 AND scope = ?2");
+    remove.bind(1, id);
+    remove.bind(2, std::int64_t{scope});
+    if (const int result = remove.step(); result != SQLITE_DONE) return result;
+    SqliteStatement insert(connection_, "INSERT INTO names VALUES(?1, ?2, ?3, ?4, ?5)");
+    for (const KeptName& entry : entries) {
+      insert.bind(1, id);
+      insert.bind(2, std::int64_t{scope});
+      insert.bind(3, std::int64_t{entry.kind});
+      insert.bind(4, stored(entry.address));
+      insert.bind(5, entry.text);
+      if (const int result = insert.step(); result != SQLITE_DONE) return result;
+      insert.reset();
+    }
+    return SQLITE_OK;
+  });
+}
+
+void StateDatabase::forget_names(const FileFingerprint& file) {
+  write([&] {
+    SqliteStatement remove(connection_,
+                           "DELETE FROM names WHERE file = (SELECT id FROM files WHERE size = ?1 AND digest = ?2)");
+    remove.bind(1, static_cast<std::int64_t>(file.size));
+    remove.bind(2, file.digest);
+    const int result = remove.step();
+    return result == SQLITE_DONE ? SQLITE_OK : result;
+  });
+}
+
+namespace {
+
+StateDatabase user_database;
+bool user_database_tried = false;
+
+}  // namespace
+
+StateDatabase* user_state() {
+  if (!user_database_tried && state_wanted()) {
+    user_database_tried = true;
+    const std::string path = state_database_path();
+    if (!path.empty()) user_database.open(path);
+  }
+  return user_database_tried ? &user_database : nullptr;
+}
+
+void reset_user_state() {
+  user_database.close();
+  user_database.take_notice();
+  user_database_tried = false;
+  state_turned_off = false;
+}
+
+}  // namespace vorn

@@ -1,0 +1,77 @@
+// The user's database of work kept across runs: one SQLite file per user, at
+// $XDG_DATA_HOME/vorn/vorn.sqlite3 (~/.local/share/vorn/ without it), made on first use with
+// mode 0600 in a 0700 folder, in WAL mode with a busy timeout so that viewers running at once
+// each keep their changes. Each change is one transaction. Any fault (locked past the timeout,
+// read-only, disk full, a newer schema, a damaged file) closes the database: the program goes on
+// without it and the fault is told once. A damaged file is renamed aside, never deleted, and a
+// new one made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "state/file_fingerprint.h"
+#include "state/sqlite_handles.h"
+
+namespace vorn {
+
+inline constexpr int state_schema_version = 2;
+inline constexpr int state_busy_timeout_ms = 2000;
+
+// A name or comment as kept: scope 0 global (a file offset) or 1 local (an image address),
+// kind 0 name or 1 comment.
+struct KeptName {
+  std::uint8_t scope = 0;
+  std::uint8_t kind = 0;
+  std::uint64_t address = 0;
+  std::string text;
+  bool operator==(const KeptName&) const = default;
+};
+
+// The database file from the environment; empty when neither XDG_DATA_HOME nor HOME is set.
+std::string state_database_path();
+// False with VORN_STATE=off or after turn_state_off (the --no-state option): then no file or
+// folder is read or made.
+bool state_wanted();
+void turn_state_off();
+
+class StateDatabase {
+ public:
+  // Opens the database at `path`, making its folder and the file when missing.
+  bool open(const std::string& path, int busy_timeout_ms = state_busy_timeout_ms);
+  bool is_open() const { return connection_.is_open(); }
+  void close() { connection_.close(); }
+  // What is to be told to the user (a fault, a damaged file set aside), once; else empty.
+  std::string take_notice();
+
+  std::vector<KeptName> names_of(const FileFingerprint& file);
+  // The place (scope, kind, address) now holds `text`, or nothing when it is null.
+  void keep_place(const FileFingerprint& file, const KeptName& place, const std::string* text);
+  // The entries of `scope` are now exactly `entries` (after a shift).
+  void keep_scope(const FileFingerprint& file, std::uint8_t scope, const std::vector<KeptName>& entries);
+  void forget_names(const FileFingerprint& file);
+
+ private:
+  enum class Opening : std::uint8_t { ready, damaged, failed };
+  Opening prepare(int busy_timeout_ms);
+  bool upgrade_schema(int version);
+  void set_aside_damaged();
+  bool fail(int code);
+  bool fail(const std::string& reason);
+  // Runs `change` in one write transaction; a failure rolls it back and closes the database.
+  template <typename Change>
+  void write(Change change);
+  bool write_file_id(const FileFingerprint& file, std::int64_t& id);
+
+  SqliteConnection connection_;
+  std::string path_;
+  std::string notice_;
+};
+
+// The user's database, opened on first use when state is wanted; null otherwise.
+StateDatabase* user_state();
+// Closes it and forgets it was tried, so that the next run opens it afresh.
+void reset_user_state();
+
+}  // namespace vorn

@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "state/sqlite_handles.h"
+#include "state/state_database.h"
+#include "state_home.h"
+#include "temp_files.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const FileFingerprint file_a{100, {1, 2, 3}};
+const FileFingerprint file_b{100, {9, 9, 9}};
+
+KeptName entry(std::uint8_t scope, std::uint8_t kind, std::uint64_t address, std::string text) {
+  return KeptName{scope, kind, address, std::move(text)};
+}
+
+void keep(StateDatabase& database, const FileFingerprint& file, const KeptName& kept) {
+  database.keep_place(file, kept, &kept.text);
+}
+
+// A second connection of the test's own, to look at or tamper with the file.
+SqliteConnection raw(const std::string& path) {
+  SqliteConnection connection;
+  EXPECT_EQ(connection.open(path), SQLITE_OK);
+  return connection;
+}
+
+std::int64_t single_integer(const SqliteConnection& connection, const char* sql) {
+  SqliteStatement statement(connection, sql);
+  EXPECT_EQ(statement.step(), SQLITE_ROW) << sql;
+  return statement.integer(0);
+}
+
+std::string journal_mode(const std::string& path) {
+  const SqliteConnection connection = raw(path);
+  SqliteStatement statement(connection, "PRAGMA journal_mode");
+  EXPECT_EQ(statement.step(), SQLITE_ROW);
+  return statement.text(0);
+}
+
+TEST(StateDatabase, MadePrivateInWalModeAndKeepsEachChange) {
+  const testing::StateHome home;
+  const std::string path = state_database_path();
+  EXPECT_EQ(path, home.database());
+  StateDatabase database;
+  ASSERT_TRUE(database.open(path)) << database.take_notice();
+  EXPECT_EQ(fs::status(home.folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(journal_mode(path), "wal");
+
+  const KeptName high = entry(1, 0, 0xFFFF'FFFF'0040'1000, "entry");
+  keep(database, file_a, entry(0, 0, 0x10, "start"));
+  keep(database, file_a, entry(0, 1, 0x10, "tab\there, newline\n, кириллица"));
+  keep(database, file_a, high);
+  keep(database, file_b, entry(0, 0, 0x10, "other file"));
+  database.keep_place(file_a, entry(0, 0, 0x10, ""), nullptr);  // deleted again
+  database.close();
+
+  StateDatabase reopened;
+  ASSERT_TRUE(reopened.open(path));
+  std::vector<KeptName> found = reopened.names_of(file_a);
+  std::sort(found.begin(), found.end(), [](const KeptName& l, const KeptName& r) { return l.scope < r.scope; });
+  EXPECT_EQ(found, (std::vector<KeptName>{entry(0, 1, 0x10, "tab\there, newline\n, кириллица"), high}));
+  EXPECT_EQ(reopened.take_notice(), "");
+
+  reopened.keep_scope(file_a, 1, {entry(1, 0, 0x20, "moved"), entry(1, 1, 0x30, "note")});
+  reopened.forget_names(file_b);
+  EXPECT_EQ(reopened.names_of(file_a).size(), 3u);
+  EXPECT_TRUE(reopened.names_of(file_b).empty());
+}
+
+// The tables as the first schema made them, with one name in them.
+void write_first_schema(const std::string& path) {
+  fs::create_directories(fs::path(path).parent_path());
+  SqliteConnection connection = raw(path);
+  ASSERT_EQ(connection.run("CREATE TABLE files(id INTEGER PRIMARY KEY, size INTEGER NOT NULL, digest BLOB NOT NULL,"
+                           " UNIQUE(size, digest));"
+                           "CREATE TABLE names(file INTEGER NOT NULL REFERENCES files(id), scope INTEGER NOT NULL,"
+                           " kind INTEGER NOT NULL, address INTEGER NOT NULL, text TEXT NOT NULL,"
+                           " PRIMARY KEY(file, scope, kind, address)) WITHOUT ROWID;"
+                           "INSERT INTO files VALUES(1, 100, x'0102030000000000000000000000000000000000000000000000000000000000');"
+                           "INSERT INTO names VALUES(1, 0, 0, 64, 'old');"
+                           "PRAGMA user_version=1;"),
+            SQLITE_OK);
+}
+
+TEST(StateDatabase, UpgradesAnOlderSchemaKeepingItsNames) {
+  const testing::StateHome home;
+  const FileFingerprint& old_file = file_a;
+  write_first_schema(home.database());
+
+  StateDatabase database;
+  ASSERT_TRUE(database.open(home.database()));
+  EXPECT_EQ(database.names_of(old_file), (std::vector<KeptName>{entry(0, 0, 64, "old")}));
+  keep(database, old_file, entry(0, 0, 65, "new"));
+  EXPECT_EQ(database.take_notice(), "");
+  const SqliteConnection check = raw(home.database());
+  EXPECT_EQ(single_integer(check, "PRAGMA user_version"), state_schema_version);
+  EXPECT_GT(single_integer(check, "SELECT changed FROM files"), 0);
+}
+
+// Each fault leaves the database closed, every later call a harmless no-op, and one notice
+// naming the file and the reason.
+TEST(StateDatabase, FaultsAtOpenAreToldOnceAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"newer schema",
+       [](const std::string& path) {
+         fs::create_directories(fs::path(path).parent_path());
+         ASSERT_EQ(raw(path).run("PRAGMA user_version=99"), SQLITE_OK);
+       },
+       "made by a newer version of the program (schema 99)"},
+      {"a file where the folder should be",
+       [](const std::string& path) {
+         fs::create_directories(fs::path(path).parent_path().parent_path());
+         write_file(fs::path(path).parent_path().string(), "not a folder");
+       },
+       "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::StateHome home;
+    c.make(home.database());
+    StateDatabase database;
+    EXPECT_FALSE(database.open(home.database()));
+    EXPECT_FALSE(database.is_open());
+    EXPECT_EQ(database.take_notice(), "Names are not being saved: " + home.database() + ": " + c.reason);
+    EXPECT_EQ(database.take_notice(), "");
+    keep(database, file_a, entry(0, 0, 1, "lost"));
+    EXPECT_TRUE(database.names_of(file_a).empty());
+    EXPECT_EQ(database.take_notice(), "");
+  }
+}
+
+TEST(StateDatabase, ADamagedFileIsSetAsideAndANewOneMade) {
+  const testing::StateHome home;
+  fs::create_directories(home.folder());
+  const std::string garbage(8192, 'G');
+  write_file(home.database(), garbage);
+  StateDatabase database;
+  ASSERT_TRUE(database.open(home.database()));
+  std::vector<fs::path> aside;
+  for (const auto& item : fs::directory_iterator(home.folder())) {
+    if (item.path().filename().string().starts_with("vorn.sqlite3.damaged-2")) aside.push_back(item.path());
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(testing::read_whole_file(aside.front().string()), garbage);
+  EXPECT_EQ(database.take_notice(),
+            "The damaged " + home.database() + " was kept as " + aside.front().string() + "; a new one is made");
+  keep(database, file_a, entry(0, 0, 1, "kept"));
+  EXPECT_EQ(database.names_of(file_a).size(), 1u);
+}
+
+// Another program holds the write lock past the busy timeout: the change fails, is told, and
+// the database is not used again in this run.
+TEST(StateDatabase, ALockHeldPastTheTimeoutStopsTheWrites) {
+  const testing::StateHome home;
+  StateDatabase database;
+  ASSERT_TRUE(database.open(home.database(), 50));
+  SqliteConnection other = raw(home.database());
+  ASSERT_EQ(other.run("BEGIN IMMEDIATE"), SQLITE_OK);
+  keep(database, file_a, entry(0, 0, 1, "waits"));
+  EXPECT_EQ(database.take_notice(), "Names are not being saved: " + home.database() + ": locked by another program");
+  EXPECT_FALSE(database.is_open());
+  other.run("ROLLBACK");
+}
+
+// As root every file is writable, so the read-only case runs as an unprivileged user in a child.
+TEST(StateDatabase, AReadOnlyFileIsAFault) {
+  const testing::StateHome home;
+  {
+    StateDatabase made;
+    ASSERT_TRUE(made.open(home.database()));
+  }
+  ::chmod(home.database().c_str(), 0400);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    for (const std::string& path : {home.dir().path().string(), home.folder(), home.database()}) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (root && ::setuid(65534) != 0) _exit(3);
+    StateDatabase database;
+    const bool opened = database.open(home.database());
+    const bool told = database.take_notice() == "Names are not being saved: " + home.database() + ": read-only";
+    _exit(!opened && told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Two processes writing names of one file at once, at a pace far quicker than typing: every name
+// of both is kept. (Without a pause a writer that never lets go can starve the other past the
+// busy timeout, as SQLite's lock is not a queue.)
+TEST(StateDatabase, TwoWritersAtOnceLoseNothing) {
+  const testing::StateHome home;
+  {
+    StateDatabase made;
+    ASSERT_TRUE(made.open(home.database()));
+  }
+  constexpr int each = 200;
+  std::vector<pid_t> children;
+  for (std::uint8_t writer = 0; writer < 2; ++writer) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      StateDatabase database;
+      if (!database.open(home.database())) _exit(1);
+      for (int index = 0; index < each; ++index) {
+        keep(database, file_a, entry(writer, 0, static_cast<std::uint64_t>(index), "n" + std::to_string(index)));
+        ::usleep(2000);
+      }
+      _exit(database.take_notice().empty() ? 0 : 2);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  StateDatabase database;
+  ASSERT_TRUE(database.open(home.database()));
+  EXPECT_EQ(database.names_of(file_a).size(), 2u * each);
+}
+
+TEST(StateDatabase, TheSwitchAndThePathFromTheEnvironment) {
+  const testing::StateHome home;
+  EXPECT_TRUE(state_wanted());
+  setenv("VORN_STATE", "off", 1);
+  EXPECT_FALSE(state_wanted());
+  EXPECT_EQ(user_state(), nullptr);
+  unsetenv("VORN_STATE");
+  turn_state_off();
+  EXPECT_FALSE(state_wanted());
+  reset_user_state();
+  EXPECT_TRUE(state_wanted());
+  EXPECT_FALSE(fs::exists(home.folder()));
+
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  const std::string kept_home = data_home;
+  unsetenv("XDG_DATA_HOME");
+  const char* user_home = std::getenv("HOME");
+  if (user_home != nullptr) {
+    EXPECT_EQ(state_database_path(), std::string(user_home) + "/.local/share/vorn/vorn.sqlite3");
+  }
+  setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -7,6 +7,8 @@
 #include "console/error_beep.h"
 #include "console/screen.h"
 #include "exe/executable_state.h"
+#include "file/file_hooks.h"
+#include "names/name_keeping_hooks.h"
 #include "names/name_lookup.h"
 #include "names/name_store.h"
 #include "ui/input_dialog.h"
@@ -56,6 +58,10 @@ void edit_name_entry(NameScope scope, std::uint64_t address, NameKind kind) {
     }
   }
   if (!text.empty()) report(names.add(scope, address, text, kind));
+  // A refused new text still leaves the old one deleted: what is kept follows the store.
+  if (current != nullptr || !text.empty()) {
+    call_hook(name_keeping_hooks.place_changed, scope, address, kind, names.find_at(scope, address, kind));
+  }
 }
 
 void edit_name_at_offset(std::uint64_t offset, NameKind kind) {

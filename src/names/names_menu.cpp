@@ -15,6 +15,8 @@
 #include "expressions/number_reader.h"
 #include "file/file_context.h"
 #include "matching/string_pattern.h"
+#include "file/file_hooks.h"
+#include "names/name_keeping_hooks.h"
 #include "names/name_lookup.h"
 #include "names/name_store.h"
 #include "records/file_ring.h"
@@ -185,6 +187,7 @@ bool shift_from(const NameEntry& entry, std::uint64_t cursor_offset) {
     return false;
   }
   const std::size_t moved = names.shift(scope, from, distance);
+  if (moved > 0) call_hook(name_keeping_hooks.scope_shifted, scope);
   show_message("%d names has been shifted", static_cast<int>(moved));
   return moved > 0;
 }
@@ -230,6 +233,7 @@ KeyResult menu_key(std::uint16_t code, Listing& listing, std::uint64_t cursor_of
     case key::f8:
       if (names.count() == 0) break;
       names.clear();
+      call_hook(name_keeping_hooks.all_cleared);
       self_check_failed = false;
       return {After::restart};
     case key::f9: {

@@ -14,6 +14,7 @@
 #include "records/program_state.h"
 #include "records/recovery.h"
 #include "records/settings.h"
+#include "state/state_database.h"
 #include "ui/list_window.h"
 #include "ui/messages.h"
 #include "ui/view_bars.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr std::size_t longest_argument = longest_path;
 constexpr std::string_view usage_text = " Vorn [options] [/s][filemask]...[/s][filemask]\n";
 constexpr int narrowest_list = 12;
+// Runs without reading or writing the database of kept names.
+constexpr std::string_view no_state_option = "--no-state";
 
 std::string single_name;
 bool recursive_search = false;
@@ -43,7 +46,7 @@ FileListMenu file_list_menu;
 // starts with "--" and names nothing is an option too (--help and --version are taken before
 // the command line is read), so a mistyped one gets the usage line, not "File not found".
 bool is_option(std::string_view argument) {
-  if (argument == "/s" || argument == "/S") return true;
+  if (argument == "/s" || argument == "/S" || argument == no_state_option) return true;
   const bool option_form = (argument.starts_with('/') && argument.find('/', 1) == std::string_view::npos) ||
                            argument.starts_with("--");
   return option_form && !path_exists(std::string(argument).c_str());
@@ -52,6 +55,10 @@ bool is_option(std::string_view argument) {
 void take_option(std::string_view argument) {
   if (argument == "/s" || argument == "/S") {
     recursive_search = !recursive_search;
+    return;
+  }
+  if (argument == no_state_option) {
+    turn_state_off();
     return;
   }
   exit_program(ExitStatus::command_line, usage_text);

@@ -8,6 +8,7 @@
 #include "shell/command_line.h"
 #include "records/file_ring.h"
 #include "shell/common_commands.h"
+#include "shell/kept_names.h"
 #include "shell/main_loop.h"
 #include "shell/program_info.h"
 #include "view_services/offset_text.h"
@@ -35,6 +36,7 @@
 #include "search/files_pass.h"
 #include "search/replace.h"
 #include "search/search_window.h"
+#include "state/state_database.h"
 #include "ui/help_viewer.h"
 #include "ui/input_history.h"
 #include "ui/keybar.h"
@@ -81,6 +83,7 @@ void reset_records() {
   reset_file_search();
   reset_files_pass();
   reset_replace();
+  reset_user_state();
 }
 
 namespace {
@@ -102,9 +105,11 @@ void build_file_data(FileState& state) {
   call_hook(code_pages_file_opened, state);
   detect_open_file(state);
   names_file_detected();
+  load_kept_names(state);
 }
 void drop_file_data() {
   release_executable();
+  forget_open_file_key();
   clear_names();
   drop_strings();
 }
@@ -143,6 +148,7 @@ void install_hooks() {
   file_hooks.offset_visible = update_effective_kind;
   install_executable_formats();
   install_names();
+  install_name_keeping();
   install_hex_view();
   install_decode_view();
   install_text_view();

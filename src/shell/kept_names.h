@@ -1,0 +1,19 @@
+// Names and comments kept across runs: when a file is opened, the names kept for its content
+// are put into the store; each change the user makes is written to the user's database at
+// once. A fault of the database is told once and the names live on in memory.
+#pragma once
+
+#include "records/file_ring.h"
+
+namespace vorn {
+
+// The file was opened (or read again): load what is kept for its content.
+void load_kept_names(FileState& state);
+// The file is being closed: nothing more is written for it.
+void forget_open_file_key();
+// Hands the name commands the calls that write each change.
+void install_name_keeping();
+// Tells the user once what went wrong with the database, if anything.
+void tell_state_notice();
+
+}  // namespace vorn

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sqlite3.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "headless_run.h"
+#include "state/sqlite_handles.h"
+#include "state_home.h"
+#include "temp_files.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HeadlessRun;
+using testing::run_headless;
+using testing::screen_shows;
+
+constexpr const char* add_name_and_comment = "Enter Shift-F12 \"Start\" Enter ; \"first\" Enter";
+constexpr const char* open_names_menu = "Enter F12";
+constexpr const char* kept_name_row = "  00000000  Start";
+constexpr const char* kept_comment_row = "  00000000 ;first";
+
+std::string some_bytes() { return std::string(300, 'a') + std::string(300, 'b'); }
+
+bool menu_lists_kept_entries(const std::string& path, const char* keys = open_names_menu) {
+  const HeadlessRun run = run_headless({path}, keys);
+  return screen_shows(run, kept_name_row) && screen_shows(run, kept_comment_row);
+}
+
+// Names found again after a restart, for a copy and for a moved file; a file whose content
+// changed does not get them.
+TEST(KeptNames, FoundAgainForTheSameContentWhereverItIs) {
+  const testing::StateHome home;
+  const testing::TempDir dir;
+  const std::string path = dir.write("first.bin", some_bytes());
+  run_headless({path}, add_name_and_comment);
+  EXPECT_TRUE(fs::exists(home.database()));
+
+  EXPECT_TRUE(menu_lists_kept_entries(path)) << "after a restart";
+  const std::string copy = (dir.path() / "copy.bin").string();
+  fs::copy_file(path, copy);
+  EXPECT_TRUE(menu_lists_kept_entries(copy)) << "for a copy";
+  const std::string moved = (dir.path() / "moved.bin").string();
+  fs::rename(path, moved);
+  EXPECT_TRUE(menu_lists_kept_entries(moved)) << "for a moved file";
+  std::string changed = some_bytes();
+  changed[400] = 'c';
+  const std::string other = dir.write("changed.bin", changed);
+  const HeadlessRun run = run_headless({other}, open_names_menu);
+  EXPECT_FALSE(screen_shows(run, "Start"));
+}
+
+// Each change is written when it is made: deleting a name, a shift and a clear are found so
+// after the next start.
+TEST(KeptNames, EveryKindOfChangeIsKept) {
+  struct Case {
+    const char* what;
+    const char* change;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  };
+  const std::vector<Case> cases = {
+      {"a name deleted by an empty text", "Enter Shift-F12 PgUp Enter", {kept_comment_row}, {"Start"}},
+      {"a name renamed", "Enter Shift-F12 \"Begin\" Enter", {"  00000000  Begin"}, {"Start"}},
+      {"a shift", "Enter F12 F4 F6 PgUp \"+10\" Enter", {"  00000010  Start", "  00000010 ;first"}, {kept_name_row}},
+      {"a clear", "Enter F12 F8", {}, {"Start", "first"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::StateHome home;
+    const testing::TempDir dir;
+    const std::string path = dir.write("file.bin", some_bytes());
+    run_headless({path}, add_name_and_comment);
+    run_headless({path}, c.change);
+    const HeadlessRun run = run_headless({path}, open_names_menu);
+    for (const char* text : c.shown) EXPECT_TRUE(screen_shows(run, text)) << text;
+    for (const char* text : c.absent) EXPECT_FALSE(screen_shows(run, text)) << text;
+  }
+}
+
+// A viewer killed right after the name was confirmed (no shut-down, no close) loses nothing.
+TEST(KeptNames, AKilledViewerKeepsTheNameItConfirmed) {
+  const testing::StateHome home;
+  const testing::TempDir dir;
+  const std::string path = dir.write("file.bin", some_bytes());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    HeadlessBackend backend({80, 25});
+    testing::queue_keys(backend, add_name_and_comment);
+    std::vector<std::string> words = {"vorn", path};
+    std::vector<char*> argv = {words[0].data(), words[1].data(), nullptr};
+    // The input runs out while a key is awaited, with the file still open: killed there.
+    run_program(2, argv.data(), backend);
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(menu_lists_kept_entries(path));
+}
+
+// The viewer goes on with the names in memory; the fault is told once with the file's name.
+TEST(KeptNames, ADatabaseFaultIsToldAndTheViewerWorksOn) {
+  struct Case {
+    const char* what;
+    const char* tamper;     // what another program does to the database
+    const char* told_keys;  // the keys after which the fault is on the screen
+    const char* on_keys;    // the fault dismissed, a name and a comment made and the menu opened
+  };
+  const std::vector<Case> cases = {
+      {"newer schema", "PRAGMA user_version=7", "", "Esc Enter Shift-F12 \"Start\" Enter ; \"first\" Enter F12"},
+      {"locked past the busy timeout", "BEGIN IMMEDIATE", "Enter Shift-F12 \"Start\" Enter",
+       "Enter Shift-F12 \"Start\" Enter Esc ; \"first\" Enter F12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::StateHome home;
+    const testing::TempDir dir;
+    const std::string path = dir.write("file.bin", some_bytes());
+    run_headless({path}, "");  // makes the database
+    SqliteConnection other;
+    ASSERT_EQ(other.open(home.database()), SQLITE_OK);
+    ASSERT_EQ(other.run(c.tamper), SQLITE_OK);
+    const std::string told = "Names are not being saved: " + home.database() + ": ";
+    const HeadlessRun run = run_headless({path}, c.told_keys, {160, 25});
+    EXPECT_TRUE(screen_shows(run, told)) << "told at the fault";
+    const HeadlessRun on = run_headless({path}, c.on_keys, {160, 25});
+    EXPECT_TRUE(screen_shows(on, kept_name_row));
+    EXPECT_TRUE(screen_shows(on, kept_comment_row));
+    EXPECT_FALSE(screen_shows(on, told)) << "told once";
+  }
+}
+
+TEST(KeptNames, TurnedOffNothingIsMadeOrRead) {
+  struct Case {
+    const char* what;
+    bool option;
+  };
+  for (const Case& c : {Case{"VORN_STATE=off", false}, Case{"--no-state", true}}) {
+    SCOPED_TRACE(c.what);
+    const testing::StateHome home;
+    const testing::TempDir dir;
+    const std::string path = dir.write("file.bin", some_bytes());
+    if (!c.option) setenv("VORN_STATE", "off", 1);
+    const std::vector<std::string> args = c.option ? std::vector<std::string>{"--no-state", path}
+                                                   : std::vector<std::string>{path};
+    run_headless(args, add_name_and_comment);
+    EXPECT_FALSE(fs::exists(home.folder()));
+    EXPECT_FALSE(screen_shows(run_headless(args, open_names_menu), "Start"));
+  }
+}
+
+}  // namespace
+}  // namespace vorn

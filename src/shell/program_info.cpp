@@ -9,13 +9,14 @@ namespace vorn {
 namespace {
 
 constexpr std::string_view help_text =
-    "Usage: vorn [/s] FILE|MASK ...\n"
+    "Usage: vorn [--no-state] [/s] FILE|MASK ...\n"
     "       vorn --help | --version\n"
     "\n"
     "A full-screen viewer of files of any kind: Text, Hex and Decode (x86 code).\n"
     "\n"
     "Options:\n"
     "  /s          the masks after it also name the files of the subfolders\n"
+    "  --no-state  keep no names or comments across runs (also VORN_STATE=off)\n"
     "  --help      print this text and exit\n"
     "  --version   print the version and exit\n"
     "\n"

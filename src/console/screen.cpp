@@ -164,7 +164,7 @@ void follow_console_resize() {
     }
     if (backend.take_resize()) message = adopt_console_size();
   }
-  restart_file();
+  redraw_file();
 }
 
 std::span<ScreenCell> screen_image() { return console.image; }

@@ -46,7 +46,8 @@ ConsoleBackend& console_backend();
 // new size is usable, else the video-mode message for it.
 std::string adopt_console_size();
 // Follows a change of the console size: re-derives the geometry (while the size is unusable,
-// shows the video-mode message and waits for a usable one), then restarts the current file.
+// shows the video-mode message and waits for a usable one), then starts the modes of the open
+// file again, which stays open.
 [[noreturn]] void follow_console_resize();
 
 // The whole screen image, row-major.

@@ -15,6 +15,8 @@ void restart_file() {
   throw RestartJump{};
 }
 
+void redraw_file() { throw RestartJump{.keep_open_file = true}; }
+
 void exit_program(ExitStatus status, std::string_view message) { throw ProgramExit{std::string(message), status}; }
 
 void exit_on_ctrl_break() { exit_program(ExitStatus::interrupted, "Ctrl-Break pressed"); }

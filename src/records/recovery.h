@@ -16,7 +16,11 @@ struct FatalJump {
 };
 
 // Another entry of the file ring becomes current: the main loop opens it and starts again.
-struct RestartJump {};
+// With `keep_open_file` the current entry is the file shown, which stays open with everything
+// built for it (names, comments, image model, search state ...): only its modes start again.
+struct RestartJump {
+  bool keep_open_file = false;
+};
 
 // The program's exit status: 0 only for a normal quit.
 enum class ExitStatus : int {
@@ -40,6 +44,10 @@ struct ProgramExit {
 
 // Marks a restart in flight and jumps to the restart point, which opens the current entry.
 [[noreturn]] void restart_file();
+
+// The screen changed its size: abandons the windows and starts the modes of the open file again
+// at its saved mode and position, drawn at the new size. Nothing of the file is closed.
+[[noreturn]] void redraw_file();
 
 [[noreturn]] void exit_program(ExitStatus status, std::string_view message = {});
 // Ctrl-C: ends the program with "Ctrl-Break pressed".

@@ -1,6 +1,7 @@
 #include "shell/run_program.h"
 
 #include <optional>
+#include <utility>
 
 #include "console/console_hooks.h"
 #include "console/keyboard.h"
@@ -213,23 +214,34 @@ void clear_abandoned_screen() {
   }
 }
 
+// The current entry of the file ring is the file that is open (the file history may have moved
+// the entries while it was shown).
+bool current_entry_is_open() {
+  return file_context.handle > 0 && current_file().name() == std::string_view(file_context.name());
+}
+
 // Opens the current file and runs its modes; a restart opens the (new) current entry
-// again, a fatal jump goes to the recovery of the fatal point.
+// again, a fatal jump goes to the recovery of the fatal point. A redraw (the screen changed
+// its size) keeps the open file as it is and only starts its modes again, or the recovery
+// under way again.
 [[noreturn]] void run_files() {
   std::optional<FatalJump> fatal_jump;
+  bool keep_open_file = false;
   for (;;) {
     try {
-      if (fatal_jump) {
-        const FatalJump fatal = *fatal_jump;
-        fatal_jump.reset();
-        recover_from_fatal(fatal);
+      if (fatal_jump) recover_from_fatal(*fatal_jump);
+      if (std::exchange(keep_open_file, false)) {
+        show_file_name(current_file().name());
+      } else {
+        start_file();
       }
-      start_file();
       run_mode_loop();
     } catch (const FatalJump& fatal) {
       fatal_jump = fatal;
-    } catch (const RestartJump&) {
+    } catch (const RestartJump& restart) {
       clear_abandoned_screen();
+      if (!restart.keep_open_file) fatal_jump.reset();
+      keep_open_file = restart.keep_open_file && !fatal_jump && current_entry_is_open();
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "records/recovery.h"
 #include "browser/file_browser.h"
 #include "browser/file_history.h"
+#include "browser/ring_moves.h"
 #include "disasm/decode_view.h"
 #include "exe/bound_procedures.h"
 #include "exe/executable_hooks.h"
@@ -173,19 +174,37 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
   draw_key_numbers();
 }
 
+// The entry of the file ring, other than the current one, that holds the file `name`; -1 when
+// there is none.
+int other_ring_entry(std::string_view name) {
+  for (int index = 0; index < file_ring.count; ++index) {
+    if (index != file_ring.current && file_ring.entries[static_cast<std::size_t>(index)].name() == name) return index;
+  }
+  return -1;
+}
+
+// Leaving the recovery: when another file could not be opened while `shown_before` was shown,
+// that file is opened again and resumes where it was; else the program ends.
+[[noreturn]] void leave_recovery(ExitStatus leaving, std::string_view shown_before) {
+  const int index = shown_before.empty() ? -1 : other_ring_entry(shown_before);
+  if (index < 0) exit_program(leaving);
+  program.file_start_marker = 3;
+  switch_to_ring_entry(index);
+}
+
 // The open file could not be used, or there was none. With several files the file history is
-// offered: choosing an entry opens it, Esc ends the program and an emptied ring goes on to the
-// browser. Else the file browser picks a file; leaving it ends the program, as a failure when a
-// file could not be used.
-[[noreturn]] void recover_from_fatal(const FatalJump& fatal) {
+// offered: choosing an entry opens it, Esc leaves the recovery and an emptied ring goes on to
+// the browser. Else the file browser picks a file. Leaving the recovery goes back to the file
+// shown before (`shown_before`, taken), or ends the program, as a failure when a file could not
+// be used.
+[[noreturn]] void recover_from_fatal(const FatalJump& fatal, std::string& shown_before) {
   const ExitStatus leaving = fatal.file_failed ? ExitStatus::file_failed : ExitStatus::normal;
-  if (fatal.code == 2 && file_history(false) >= 0) exit_program(leaving);
+  if (fatal.code == 2 && file_history(false) >= 0) leave_recovery(leaving, std::exchange(shown_before, {}));
   std::string chosen;
-  if (!browse(false, &chosen)) exit_program(leaving);
+  if (!browse(false, &chosen)) leave_recovery(leaving, std::exchange(shown_before, {}));
   add_to_ring(chosen);
   restart_file();
 }
-
 
 // Gives back what the program took over; a key awaited on the way out ends the wait.
 void shut_down() {
@@ -227,20 +246,26 @@ bool current_entry_is_open() {
 [[noreturn]] void run_files() {
   std::optional<FatalJump> fatal_jump;
   bool keep_open_file = false;
+  // The file shown when a restart went to open another entry, until that one is open.
+  std::string shown_before;
   for (;;) {
     try {
-      if (fatal_jump) recover_from_fatal(*fatal_jump);
+      if (fatal_jump) recover_from_fatal(*fatal_jump, shown_before);
       if (std::exchange(keep_open_file, false)) {
         show_file_name(current_file().name());
       } else {
         start_file();
+        shown_before.clear();
       }
       run_mode_loop();
     } catch (const FatalJump& fatal) {
       fatal_jump = fatal;
     } catch (const RestartJump& restart) {
       clear_abandoned_screen();
-      if (!restart.keep_open_file) fatal_jump.reset();
+      if (!restart.keep_open_file) {
+        fatal_jump.reset();
+        if (file_context.handle > 0) shown_before = file_context.name();
+      }
       keep_open_file = restart.keep_open_file && !fatal_jump && current_entry_is_open();
     }
   }

@@ -14,6 +14,7 @@
 #include "shell/run_program.h"
 #include "file/file_context.h"
 #include "platform/headless_backend.h"
+#include "headless_run.h"
 #include "temp_files.h"
 
 namespace vorn {
@@ -90,6 +91,32 @@ TEST_F(MainLoopTest, WaysOutOfTheProgram) {
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.message, c.message);
     EXPECT_EQ(result.status, c.status);
+  }
+}
+
+// Opening another file fails while a file is shown: leaving the recovery (the file browser, or
+// the file history after Tab) with Esc goes back to the file shown, in its mode and place.
+TEST_F(MainLoopTest, EscFromTheRecoveryGoesBackToTheFileShown) {
+  const std::string shown = dir.write("shown", std::string(0x1000, 'x'));
+  const std::string unusable = dir.path().string();  // a directory: "Couldn't open file"
+  testing::run_headless({shown, unusable}, "Enter PgDn");
+  const std::uint64_t place = current_file().cursor_offset;
+  ASSERT_NE(place, 0u);
+  const struct {
+    const char* way;
+    const char* keys;
+  } cases[] = {
+      {"the next listed file, then the browser", "Enter PgDn Ctrl-F12 Space Esc"},
+      {"and again by Tab, then the file history", "Enter PgDn Ctrl-F12 Space Esc Tab Space Esc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    const testing::HeadlessRun run = testing::run_headless({shown, unusable}, c.keys);
+    EXPECT_FALSE(run.ended) << "waits for a key in the file shown";
+    EXPECT_EQ(current_file().name(), shown);
+    EXPECT_EQ(current_file().mode, 2u);
+    EXPECT_EQ(current_file().cursor_offset, place);
+    EXPECT_TRUE(testing::screen_shows(run, "shown"));
   }
 }
 

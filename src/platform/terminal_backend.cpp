@@ -29,6 +29,8 @@ constexpr milliseconds modifier_release_delay{1000};
 constexpr milliseconds paste_give_up{1000};
 // How long the terminal may take to answer a query.
 constexpr milliseconds reply_limit{500};
+// How long the way out waits at most for the answers still due.
+constexpr milliseconds leftover_reply_limit{200};
 // The Linux console's shift state is polled this often.
 constexpr int linux_poll_ms = 50;
 // Output the terminal does not take within this time waits while the program goes on.
@@ -122,6 +124,7 @@ void TerminalBackend::stop() {
   const bool end_requested = terminal_signal_fd() >= 0 && take_signal_report().termination != 0;
   write_some(unsent_, end_requested ? Patience::stall_limit : Patience::until_end_requested);
   unsent_.clear();
+  drop_due_replies();
   if (has_saved_) tcsetattr(input_fd_, TCSANOW, &saved_);
   remove_terminal_signals();
   close_writer();
@@ -228,6 +231,25 @@ void TerminalBackend::follow_protocol_reply() {
   } else {
     write_out("\x1b[>4;2m");
     protocol_query_ = ProtocolQuery::none;
+  }
+}
+
+// A program that ends right after its start (the usage text, F10 at once) leaves before the
+// terminal has answered the keyboard-protocol query; the answer would then reach the shell as
+// typed text. It is read (still in raw mode, so nothing echoes) and dropped, for a short while at
+// most. One byte at a time: what the user types after it stays for the shell.
+void TerminalBackend::drop_due_replies() {
+  if (protocol_query_ == ProtocolQuery::none || input_ended_) return;
+  const Clock::time_point deadline = std::min(reply_due_, Clock::now() + leftover_reply_limit);
+  while (!decoder_.take_device_attributes() && Clock::now() < deadline) {
+    pollfd input{input_fd_, POLLIN, 0};
+    const int ready = poll(&input, 1, milliseconds_until(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    char byte = 0;
+    if (read(input_fd_, &byte, 1) != 1) return;
+    decoder_.feed(std::string_view(&byte, 1), decoded_);
+    decoded_.clear();
   }
 }
 

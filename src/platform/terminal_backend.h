@@ -54,6 +54,8 @@ class TerminalBackend final : public ConsoleBackend {
   std::string exit_sequence() const;
   void ask_keyboard_protocol();
   void follow_protocol_reply();
+  // On the way out: reads and drops the answers to the queries that are still due.
+  void drop_due_replies();
   void handle_signals();
   void take_waiting_input();
   void resume_after_suspend();

@@ -328,6 +328,46 @@ TEST(TerminalBackend, HangUpEndsTheInput) {
   backend.stop();
 }
 
+// A program that ends right after its start (the usage text, F10 at once) leaves before the
+// terminal answered its keyboard-protocol query: the answers still due are read and dropped on
+// the way out, and what the user typed after them stays for the shell.
+TEST(TerminalBackend, AnswersDueAtTheEndDoNotReachTheShell) {
+  const struct {
+    const char* name;
+    const char* answers;
+  } cases[] = {
+      {"device attributes", "\x1b[?62;22c"},
+      {"kitty flags, then device attributes", "\x1b[?0u\x1b[?62;22c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTerminal terminal(Replies::none);
+    termios shell_mode{};
+    tcgetattr(terminal.fd(), &shell_mode);
+    cfmakeraw(&shell_mode);  // so that the test reads what waits, line or not
+    tcsetattr(terminal.fd(), TCSANOW, &shell_mode);
+    {
+      TerminalBackend backend(terminal.fd(), terminal.fd());
+      backend.start();
+      std::thread late_answer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        terminal.type(std::string(c.answers) + "ls\r");
+      });
+      backend.stop();
+      late_answer.join();
+    }
+    std::string left;
+    pollfd input{terminal.fd(), POLLIN, 0};
+    char buffer[64];
+    while (poll(&input, 1, 50) > 0) {
+      const ssize_t got = read(terminal.fd(), buffer, sizeof buffer);
+      if (got <= 0) break;
+      left.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(left, "ls\r");
+  }
+}
+
 // The program dies or exits without giving the terminal back: the terminal is restored anyway.
 TEST(TerminalBackend, EveryWayOutRestoresTheTerminal) {
   GTEST_FLAG_SET(death_test_style, "fast");

@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "records/recovery.h"
 #include "records/settings.h"
+#include "platform/clipboard.h"
 #include "platform/unicode_text.h"
 
 namespace vorn {
@@ -123,6 +124,7 @@ std::string take_over_console(ConsoleBackend& backend) {
   reset_keyboard();
   backend.start();
   console.taken = true;
+  clipboard.terminal = &backend;
   save_cursor();
   return {};
 }
@@ -132,6 +134,7 @@ void give_back_console() {
   console.taken = false;
   console.cursor_depth = std::min(console.cursor_depth, 1);
   restore_cursor();
+  clipboard.terminal = nullptr;
   console.backend->stop();
 }
 

@@ -36,7 +36,8 @@ inline constexpr int file_name_column = 5;
 inline int file_name_width() { return screen_cols - 65; }
 
 // Takes the console over: checks redirection and the size, derives the geometry, shows the
-// user's screen as the first picture. Returns "" on success, else the message to end with.
+// user's screen as the first picture; while taken, the console also serves as the clipboard
+// that no tool provides. Returns "" on success, else the message to end with.
 std::string take_over_console(ConsoleBackend& backend);
 // Gives the console back (restores the cursor saved at take-over); harmless when not taken.
 void give_back_console();

@@ -236,6 +236,7 @@ void copy_to_clipboard(std::string_view text) {
       if (run_tool(*program, tool, utf8, false)) return;
     }
   }
+  if (clipboard.terminal != nullptr) clipboard.terminal->set_clipboard(utf8);
 }
 
 std::string paste_from_clipboard() {

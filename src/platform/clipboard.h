@@ -1,22 +1,27 @@
 // The clipboard for the input lines: an in-process clipboard that always works, and the
 // system clipboard through wl-copy / wl-paste, xclip or xsel when one of them is on PATH and
-// a display is there to serve it. The program's side of the clipboard is CP866 text; the
-// system side is UTF-8.
+// a display is there to serve it; a copy that no tool takes goes to the terminal's own
+// clipboard (OSC 52). The program's side of the clipboard is CP866 text; the system side is
+// UTF-8.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/console_backend.h"
+
 namespace vorn {
 
 struct ClipboardState {
   std::string text;             // the in-process clipboard, CP866
-  bool system_clipboard = true;  // also use the system tools when present
+  bool system_clipboard = true;  // also use the system tools when present, else the terminal's
+  ConsoleBackend* terminal = nullptr;  // the console taken over, while it is
 };
 
 extern ClipboardState clipboard;
 
-// Puts CP866 text on the in-process clipboard and, when a tool is present, on the system's.
+// Puts CP866 text on the in-process clipboard and on the system's: through a tool when one is
+// present and takes it, else through the terminal.
 void copy_to_clipboard(std::string_view text);
 // The clipboard's text as CP866: the system clipboard's when a tool reads it, else the
 // in-process text. Empty when there is none.

@@ -87,6 +87,8 @@ class ConsoleBackend {
   virtual void set_cursor(int row, int column, bool visible, bool large) = 0;
   // The window title, UTF-8 text.
   virtual void set_title(std::string_view text) = 0;
+  // Puts UTF-8 text on the terminal's own clipboard, where the terminal has one.
+  virtual void set_clipboard(std::string_view text) = 0;
   virtual void beep() = 0;
 
   // Waits for the next key event. Throws InputExhausted when no event will ever come.

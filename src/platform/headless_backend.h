@@ -33,6 +33,8 @@ class HeadlessBackend : public ConsoleBackend {
   std::size_t queued_events() const { return queue_.size(); }
   int beeps() const { return beeps_; }
   const std::string& title() const { return title_; }
+  // The text last put on the console's clipboard.
+  const std::string& clipboard_text() const { return clipboard_text_; }
   bool started() const { return started_; }
   // The cells of the last present call, and their size.
   const std::vector<ScreenCell>& cells() const { return cells_; }
@@ -60,6 +62,7 @@ class HeadlessBackend : public ConsoleBackend {
   void present(std::span<const ScreenCell> cells, ConsoleSize size) override;
   void set_cursor(int row, int column, bool visible, bool large) override;
   void set_title(std::string_view text) override { title_ = text; }
+  void set_clipboard(std::string_view text) override { clipboard_text_ = text; }
   void beep() override { ++beeps_; }
   KeyEvent read_event() override;
   bool event_waiting() override;
@@ -79,6 +82,7 @@ class HeadlessBackend : public ConsoleBackend {
   int beeps_ = 0;
   int present_count_ = 0;
   std::string title_;
+  std::string clipboard_text_;
   std::vector<ScreenCell> cells_;
   ConsoleSize presented_size_;
   Cursor cursor_;

@@ -63,6 +63,24 @@ int milliseconds_until(std::chrono::steady_clock::time_point when) {
   return static_cast<int>(std::clamp<long long>(left + 1, 0, INT_MAX));
 }
 
+// The base64 form of `bytes` (RFC 4648, with padding), as OSC 52 carries text.
+std::string base64_text(std::string_view bytes) {
+  static constexpr std::string_view digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::size_t count = std::min<std::size_t>(3, bytes.size() - at);
+    std::uint32_t group = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      group = (group << 8) | (k < count ? static_cast<std::uint8_t>(bytes[at + k]) : 0u);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      out += k <= count ? digits[(group >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 TerminalBackend::TerminalBackend(int input_fd, int output_fd)
@@ -486,6 +504,12 @@ std::string TerminalBackend::title_bytes() const {
   std::string title = "\x1b]2;" + visible_utf8(title_);
   title += '\x07';
   return title;
+}
+
+void TerminalBackend::set_clipboard(std::string_view text) {
+  // The Linux console has no clipboard sequence and would show the text.
+  if (linux_console_) return;
+  write_out("\x1b]52;c;" + base64_text(text) + '\x07');
 }
 
 // A beep that cannot sound now has no meaning later.

@@ -33,6 +33,8 @@ class TerminalBackend final : public ConsoleBackend {
   void present(std::span<const ScreenCell> cells, ConsoleSize size) override;
   void set_cursor(int row, int column, bool visible, bool large) override;
   void set_title(std::string_view text) override;
+  // OSC 52, sent in order with the frames (never inside one).
+  void set_clipboard(std::string_view text) override;
   void beep() override;
 
   KeyEvent read_event() override;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/headless_backend.h"
 #include "temp_files.h"
 
 namespace vorn {
@@ -34,6 +35,7 @@ class SystemClipboard : public ::testing::Test {
  protected:
   SystemClipboard() : path(saved("PATH")), display(saved("DISPLAY")), wayland(saved("WAYLAND_DISPLAY")) {
     reset_clipboard();
+    clipboard.terminal = &terminal;
     setenv("PATH", dir.path().c_str(), 1);
     setenv("DISPLAY", ":99", 1);
     unsetenv("WAYLAND_DISPLAY");
@@ -63,6 +65,7 @@ class SystemClipboard : public ::testing::Test {
   std::string store() const { return testing::read_whole_file((dir.path() / "xclip.data").string()); }
 
   testing::TempDir dir;
+  HeadlessBackend terminal;  // the console taken over, with its own clipboard
   std::optional<std::string> path, display, wayland;
 };
 
@@ -74,6 +77,7 @@ TEST_F(SystemClipboard, CopyAndPasteGoThroughTheToolAsUtf8) {
   copy_to_clipboard("\x8F\xE0\xA8 1");
   EXPECT_EQ(store(), "\xD0\x9F\xD1\x80\xD0\xB8 1");
   EXPECT_EQ(clipboard.text, "\x8F\xE0\xA8 1");  // the in-process copy is kept too
+  EXPECT_EQ(terminal.clipboard_text(), "") << "the tool took it";
   dir.write("xclip.data", "\xE2\x82\xAC" "12");
   EXPECT_EQ(paste_from_clipboard(), "?12");
 }
@@ -98,8 +102,9 @@ TEST_F(SystemClipboard, InProcessTextWithoutAUsableTool) {
       unsetenv("DISPLAY");
     }
     dir.write("xclip.data", "from the tool");
-    copy_to_clipboard("kept");
-    EXPECT_EQ(paste_from_clipboard(), "kept") << c.name;
+    copy_to_clipboard(c.name);
+    EXPECT_EQ(paste_from_clipboard(), c.name);
+    EXPECT_EQ(terminal.clipboard_text(), c.name) << "no tool took it: the terminal's clipboard";
   }
 }
 
@@ -110,6 +115,7 @@ TEST_F(SystemClipboard, SwitchedOffToolsAreNotRun) {
   copy_to_clipboard("kept");
   EXPECT_EQ(store(), "from the tool");
   EXPECT_EQ(paste_from_clipboard(), "kept");
+  EXPECT_EQ(terminal.clipboard_text(), "");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "terminal_replay.h"
 
 namespace vorn {
@@ -366,6 +367,33 @@ TEST(TerminalBackend, AnswersDueAtTheEndDoNotReachTheShell) {
     }
     EXPECT_EQ(left, "ls\r");
   }
+}
+
+// A copy that no clipboard tool takes goes to the terminal's own clipboard (OSC 52, base64 of
+// the UTF-8 text), through the backend's output like everything else it sends.
+TEST(TerminalBackend, CopyWithoutAClipboardToolGoesToTheTerminal) {
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", "/nonexistent", 1);
+  FakeTerminal terminal(Replies::device_attributes);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  reset_clipboard();
+  clipboard.terminal = &backend;
+  const struct {
+    const char* cp866;
+    const char* base64;
+  } cases[] = {
+      {"\x8F\xE0\xA8 1", "0J/RgNC4IDE="},  // Cyrillic letters, as UTF-8
+      {"abc", "YWJj"},
+      {"abcd", "YWJjZA=="},
+  };
+  for (const auto& c : cases) {
+    copy_to_clipboard(c.cp866);
+    EXPECT_NE(terminal.output().find(std::string("\x1b]52;c;") + c.base64 + "\x07"), std::string::npos) << c.base64;
+  }
+  reset_clipboard();
+  backend.stop();
+  setenv("PATH", path.c_str(), 1);
 }
 
 // The program dies or exits without giving the terminal back: the terminal is restored anyway.

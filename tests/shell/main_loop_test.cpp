@@ -108,6 +108,7 @@ TEST_F(MainLoopTest, EscFromTheRecoveryGoesBackToTheFileShown) {
   } cases[] = {
       {"the next listed file, then the browser", "Enter PgDn Ctrl-F12 Space Esc"},
       {"and again by Tab, then the file history", "Enter PgDn Ctrl-F12 Space Esc Tab Space Esc"},
+      {"the browser redrawn at a new size first", "Enter PgDn Ctrl-F12 Space Resize:100x30 Esc"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.way);

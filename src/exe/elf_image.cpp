@@ -24,12 +24,7 @@ constexpr std::uint16_t count_in_section_zero = 0xFFFF;
 constexpr std::size_t section_zero_info_32 = 28;
 constexpr std::size_t section_zero_info_64 = 44;
 
-struct MachineName {
-  std::uint16_t machine;
-  std::string_view name;
-};
-
-constexpr std::array<MachineName, 16> machine_names = {{
+constexpr std::array<ValueName, 16> machine_names = {{
     {2, "SPARC"},
     {3, "Intel 80386"},
     {6, "Intel 80486"},
@@ -129,11 +124,12 @@ std::vector<ElfSegment> read_elf_segments(ByteSource& source, const ElfHeader& h
   return segments;
 }
 
-std::string_view elf_machine_name(std::uint16_t machine) {
-  const auto* found = std::find_if(machine_names.begin(), machine_names.end(),
-                                   [machine](const MachineName& m) { return m.machine == machine; });
-  return found != machine_names.end() ? found->name : std::string_view{};
+std::string_view value_name(std::span<const ValueName> table, std::uint32_t value) {
+  const auto found = std::find_if(table.begin(), table.end(), [value](const ValueName& v) { return v.value == value; });
+  return found != table.end() ? found->name : std::string_view{};
 }
+
+std::string_view elf_machine_name(std::uint16_t machine) { return value_name(machine_names, machine); }
 
 ElfImage::ElfImage(const ElfHeader& header, std::vector<ElfSegment> segments, std::uint64_t file_size)
     : header_(header), segments_(std::move(segments)) {

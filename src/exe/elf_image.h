@@ -54,6 +54,14 @@ struct ElfExtent {
   bool executable = false;
 };
 
+// A name for a value of an ELF field (machine, section type, segment type).
+struct ValueName {
+  std::uint32_t value;
+  std::string_view name;
+};
+// The name of `value` in `table`, or empty.
+std::string_view value_name(std::span<const ValueName> table, std::uint32_t value);
+
 // True when the bytes start with the ELF signature 7F 'E' 'L' 'F'.
 bool has_elf_signature(std::span<const std::uint8_t> bytes);
 // The header from the file's first bytes; none unless it is a little-endian ELF32 or ELF64.

@@ -122,6 +122,7 @@ void detect_elf(ByteSource& source, const Block& block, std::int64_t count, Exec
   if (!header) return;
   ElfImage elf(*header, read_elf_segments(source, *header), source.size());
   image.code_ranges = elf.code_ranges();
+  image.elf_sections = read_elf_sections(source, *header);
   image.elf.emplace(std::move(elf));
   image.kind = FormatKind::elf;
 }

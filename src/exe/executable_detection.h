@@ -9,6 +9,7 @@
 
 #include "exe/dos_fixups.h"
 #include "exe/elf_image.h"
+#include "exe/elf_sections.h"
 #include "exe/image_source.h"
 #include "exe/mz_chain.h"
 #include "exe/pe_image.h"
@@ -30,6 +31,7 @@ struct ExecutableImage {
   FixupTables fixups;
   std::optional<PeImage> pe;    // present exactly when kind is PE
   std::optional<ElfImage> elf;  // present exactly when kind is ELF
+  std::vector<ElfSection> elf_sections;
   std::vector<CodeRange> code_ranges;
 
   bool is_pe() const { return kind == FormatKind::pe; }

@@ -6,6 +6,7 @@
 
 #include "console/key_codes.h"
 #include "console/keyboard.h"
+#include "exe/elf_header_view.h"
 #include "exe/executable_state.h"
 #include "exe/header_labels.h"
 #include "exe/section_table.h"
@@ -158,12 +159,15 @@ std::int64_t pe_header_view() {
   return result;
 }
 
+// The view of the image's own header: the PE or the ELF header.
+std::int64_t image_header_view() { return executable.image.elf ? elf_header_view() : pe_header_view(); }
+
 }  // namespace
 
 bool open_header_view() {
   for (;;) {
-    const bool mz_view = executable.header_kind == FormatKind::mz || !executable.image.pe;
-    const std::int64_t result = mz_view ? mz_header_view() : pe_header_view();
+    const bool mz_view = executable.header_kind == FormatKind::mz || !executable.image.has_addresses();
+    const std::int64_t result = mz_view ? mz_header_view() : image_header_view();
     if (result == switch_view) {
       executable.header_kind = mz_view ? executable.image.kind : FormatKind::mz;
       continue;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "exe/elf_header_view.h"
 #include "exe/elf_image.h"
+#include "exe/elf_sections.h"
 #include "exe_fixtures.h"
 #include "exe_test_support.h"
 #include "headless_run.h"
@@ -161,6 +163,107 @@ TEST_F(BuiltElfTest, TheDecodeViewAtTheEntryOfA64BitImage) {
   EXPECT_TRUE(testing::screen_shows(outside, "Offset is out of file"));
 }
 
+// A section row of `readelf -S -W` (sections 1 on: section 0 has no name).
+struct SectionLine {
+  std::string name, type;
+  std::uint64_t address, offset, size;
+  std::string flags;
+};
+
+std::vector<SectionLine> readelf_sections(const std::string& path) {
+  std::vector<SectionLine> found;
+  std::istringstream lines(command_output("readelf -S -W " + path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t close = line.find("] ");
+    if (!line.starts_with("  [") || close == std::string::npos || line.find("Nr]") != std::string::npos) continue;
+    std::istringstream words(line.substr(close + 2));
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    // name type address offset size es [flags] link info align
+    if (w.size() < 9 || w[1] == "NULL") continue;
+    found.push_back({w[0], w[1], std::stoull(w[2], nullptr, 16), std::stoull(w[3], nullptr, 16),
+                     std::stoull(w[4], nullptr, 16), w.size() == 10 ? w[6] : std::string{}});
+  }
+  return found;
+}
+
+// The section table read from the file names, types and flags its sections as readelf does.
+TEST_F(BuiltElfTest, SectionsAsReadelfListsThem) {
+  for (const Build& build : builds) {
+    SCOPED_TRACE(build.name);
+    const std::string path = compile(build);
+    const std::vector<SectionLine> expected = readelf_sections(path);
+    ASSERT_GT(expected.size(), 10u);
+    const testing::Detected found = detect(file_bytes(path));
+    const std::vector<ElfSection>& sections = found.image.elf_sections;
+    ASSERT_EQ(sections.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const ElfSection& s = sections[i + 1];
+      const SectionLine& e = expected[i];
+      SCOPED_TRACE(e.name);
+      EXPECT_EQ(s.name, e.name);
+      EXPECT_EQ(elf_section_type_name(s.type), e.type);
+      EXPECT_EQ(elf_section_flag_letters(s.flags), e.flags);
+      EXPECT_EQ(s.address, e.address);
+      EXPECT_EQ(s.offset, e.offset);
+      EXPECT_EQ(s.size, e.size);
+    }
+  }
+}
+
+// Index of the first section named `name`.
+std::size_t section_index(const std::vector<ElfSection>& sections, std::string_view name) {
+  const auto found = std::find_if(sections.begin(), sections.end(), [name](const ElfSection& s) { return s.name == name; });
+  return static_cast<std::size_t>(found - sections.begin());
+}
+
+std::string downs(std::size_t count) {
+  std::string keys;
+  for (std::size_t i = 0; i < count; ++i) keys += " Down";
+  return keys;
+}
+
+// F8 shows the header; F6 / F4 list sections and segments, Enter and Ctrl-Enter go to a row's
+// first and last byte, a section without bytes in the file beeps and stays.
+TEST_F(BuiltElfTest, TheHeaderViewAndItsTables) {
+  const std::string path = compile(builds[0]);
+  const testing::Detected found = detect(file_bytes(path));
+  const std::vector<ElfSection>& sections = found.image.elf_sections;
+  const std::size_t text = section_index(sections, ".text");
+  const std::size_t bss = section_index(sections, ".bss");
+  ASSERT_LT(bss, sections.size());
+
+  const testing::HeadlessRun header = testing::run_headless({path}, "Enter F8", {100, 30});
+  EXPECT_TRUE(testing::screen_shows(header, "AMD x86-64")) << "the machine by name";
+  EXPECT_TRUE(testing::screen_shows(header, "ELF64"));
+
+  const testing::HeadlessRun shown = testing::run_headless({path}, "Enter F8 F6" + downs(text), {100, 30});
+  EXPECT_TRUE(testing::screen_shows(shown, elf_section_row_text(sections[text], text, true)));
+  EXPECT_TRUE(testing::screen_shows(shown, " .text              PROGBITS    ")) << "readelf's type names";
+
+  struct Case {
+    std::string keys;
+    std::uint64_t offset;
+    int beeps;
+  };
+  const ElfSegment& first_load = found.image.elf->segments()[2];
+  ASSERT_EQ(first_load.type, elf_segment_load);
+  const std::vector<Case> cases = {
+      {"Enter F8 F6" + downs(text) + " Enter", sections[text].offset, 0},
+      {"Enter F8 F6" + downs(text) + " Ctrl-Enter", sections[text].offset + sections[text].size - 1, 0},
+      {"Enter F8 F6" + downs(bss) + " Enter Esc Esc", 0, 1},
+      {"Enter F8 F4 Down Down Ctrl-Enter", first_load.offset + first_load.file_size - 1, 0},
+      {"Enter F8 F5", found.image.entry_point_offset(), 0},
+      {"Enter F8 Alt-F6", found.image.elf->header().section_header_offset, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const testing::HeadlessRun run = testing::run_headless({path}, c.keys, {100, 30});
+    EXPECT_EQ(current_file().cursor_offset, c.offset);
+    EXPECT_EQ(run.beeps, c.beeps);
+  }
+}
+
 // An ELF64 header with one loadable segment at file offset 0x100 for address 0x400100 that
 // holds 0x100 bytes, in a file of 0x300 bytes.
 std::vector<std::uint8_t> small_elf64() {
@@ -275,6 +378,47 @@ TEST(ElfImageModel, AnElf32HeaderAndSegment) {
   EXPECT_EQ(elf_machine_name(elf_machine_i386), "Intel 80386");
   EXPECT_EQ(elf_machine_name(183), "AArch64");
   EXPECT_EQ(elf_machine_name(0xBEEF), "");
+}
+
+// Section names that lie outside the string table or do not end in it are left empty, and
+// tables that claim more entries than the file holds are cut to it.
+TEST(ElfSectionTable, BadNamesAndCounts) {
+  struct Case {
+    const char* what;
+    std::uint16_t count;
+    std::uint32_t second_name;  // name offset of section 1 in the string table
+    std::size_t file_size;
+    std::size_t sections;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"a good name", 3, 1, 0x400, 3, ".text"},
+      {"a name past the table", 3, 0x40, 0x400, 3, ""},
+      {"a name without its end", 3, 0x11, 0x400, 3, ""},
+      {"65535 sections", 0xFFFF, 1, 0x400, 4, ".text"},
+      {"the table cut by the end of the file, its names with it", 3, 1, 0x390, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes = small_elf64();
+    bytes.resize(0x400);
+    put_u32(bytes, 40, 0x300);  // section headers
+    put_u16(bytes, 58, 64);
+    put_u16(bytes, 60, c.count);
+    put_u16(bytes, 62, 2);      // names in section 2
+    put_u32(bytes, 0x340, c.second_name);
+    put_u32(bytes, 0x344, 1);  // PROGBITS
+    put_u32(bytes, 0x380, 7);
+    put_u32(bytes, 0x384, 3);       // STRTAB
+    put_u32(bytes, 0x398, 0x2F0);   // at 0x2F0
+    put_u32(bytes, 0x3A0, 0x12);    // 18 bytes
+    testing::put_text(bytes, 0x2F0, std::string_view("\0.text\0.strtab\0xyz", 18));
+    bytes.resize(c.file_size);
+    const testing::Detected found = detect(bytes);
+    ASSERT_TRUE(found.image.elf.has_value());
+    ASSERT_EQ(found.image.elf_sections.size(), c.sections);
+    EXPECT_EQ(found.image.elf_sections[1].name, c.name);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Executable detection and the address operations on arbitrary files: raw bytes, bytes after an
 // MZ signature, and bytes laid over a PE or ELF header skeleton (so that section tables,
-// program headers, alignments and counts of every kind reach the image models). Nothing may
+// program and section headers, alignments and counts of every kind reach the image models). Nothing may
 // read outside the file, and every section's raw data, segment, code range and overlay must
 // lie inside it.
 #include <cstddef>
@@ -69,7 +69,14 @@ void check_image(const vorn::ExecutableImage& image, std::uint64_t file_size) {
   for (const vorn::CodeRange& range : image.code_ranges) {
     if (range.start >= range.end || range.end > file_size) std::abort();
   }
-  if (image.elf) check_elf(*image.elf, file_size);
+  if (image.elf) {
+    check_elf(*image.elf, file_size);
+    if (image.elf_sections.size() * image.elf->header().section_header_size > file_size) std::abort();
+    for (const vorn::ElfSection& section : image.elf_sections) {
+      if (section.name.size() >= file_size) std::abort();
+      static_cast<void>(section.in_file(file_size));
+    }
+  }
   if (!image.pe) return;
   const vorn::PeImage& pe = *image.pe;
   for (std::size_t i = 0; i < pe.sections().size(); ++i) {

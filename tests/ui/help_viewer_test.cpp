@@ -188,7 +188,7 @@ TEST_F(HelpViewer, F1InAnInputLineShowsItsSection) {
 // The sections that the program's places ask for.
 constexpr std::string_view requested_sections[] = {
     "Text",       "Hex",     "Code",      "HistoryFiles", "FileList",  "BlockFromFile",
-    "OffsetsTable", "NamesMenu", "HeaderPE", "HeaderMZ",   "PE Object", "Strings",
+    "OffsetsTable", "NamesMenu", "HeaderPE", "HeaderELF", "HeaderMZ",   "PE Object", "Strings",
     "XlatTable",  "XlatChart", "Base",    "BitsEdit",     "GetStringPattern", "FindEdit",
 };
 

@@ -1,13 +1,24 @@
 // Bytes and time the terminal backend spends on a frame: a full redraw of the largest
-// screen, a one-cell change after it, and a flush of an unchanged screen.
+// screen, a one-cell change after it, and a flush of an unchanged screen, written to
+// /dev/null; and its own cost of a frame on a 250x150 pseudo-terminal, whose other side a
+// thread reads and throws away as a terminal would: a full-screen change (every cell differs
+// from the frame before) and a one-row change. The peer of those is a plain write of the same
+// bytes to the same pty: `per_plain_write` tells what a frame costs beyond sending its bytes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cp866_unicode.h"
 #include "platform/terminal_backend.h"
+#include "platform/terminal_renderer.h"
 
 namespace vorn {
 namespace {
@@ -84,6 +95,106 @@ void unchanged_flush(benchmark::State& state) {
   report_bytes(state, terminal.backend.bytes_written() - before, frames);
 }
 BENCHMARK(unchanged_flush);
+
+// A pty of the largest screen in raw mode, its master side drained by a thread.
+class DrainedPty {
+ public:
+  DrainedPty() {
+    winsize size{static_cast<unsigned short>(largest.rows), static_cast<unsigned short>(largest.columns), 0, 0};
+    termios raw{};
+    cfmakeraw(&raw);
+    if (openpty(&master_, &slave_, nullptr, &raw, &size) != 0) return;
+    reader_ = std::thread([fd = master_] {
+      std::array<char, 1 << 16> bytes{};
+      while (read(fd, bytes.data(), bytes.size()) > 0) {
+      }
+    });
+  }
+  ~DrainedPty() {
+    if (slave_ >= 0) close(slave_);  // the reader then sees the end
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+  }
+  DrainedPty(const DrainedPty&) = delete;
+  DrainedPty& operator=(const DrainedPty&) = delete;
+
+  bool ok() const { return slave_ >= 0; }
+  int terminal() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::thread reader_;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void write_all(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+// Presents the frames `next` gives, each timed through the backend and, as the peer, the bytes
+// of the same frame (from a second renderer that saw the same frames) written plainly.
+template <typename NextFrame>
+void frames_on_pty(benchmark::State& state, NextFrame next) {
+  DrainedPty pty;
+  if (!pty.ok()) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  TerminalBackend backend(-1, pty.terminal());
+  TerminalRenderer twin;
+  std::string bytes;
+  const TerminalCursor hidden;
+  std::vector<ScreenCell> image = busy_image(0);
+  backend.present(image, largest);
+  twin.render_frame(image, largest, largest, hidden, bytes);
+  double backend_total = 0;
+  double write_total = 0;
+  std::size_t bytes_total = 0;
+  for (auto _ : state) {
+    next(image);
+    const auto start = std::chrono::steady_clock::now();
+    backend.present(image, largest);
+    const double frame = seconds_since(start);
+    state.SetIterationTime(frame);
+    backend_total += frame;
+    bytes.clear();
+    twin.render_frame(image, largest, largest, hidden, bytes);
+    const auto plain = std::chrono::steady_clock::now();
+    write_all(pty.terminal(), bytes);
+    write_total += seconds_since(plain);
+    bytes_total += bytes.size();
+  }
+  const double count = static_cast<double>(state.iterations());
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes_total) / count;
+  state.counters["frame_ms"] = 1e3 * backend_total / count;
+  state.counters["per_plain_write"] = backend_total / write_total;
+}
+
+void full_screen_change_on_pty(benchmark::State& state) {
+  const std::vector<ScreenCell> images[2] = {busy_image(1), busy_image(0)};
+  int frame = 0;
+  frames_on_pty(state, [&](std::vector<ScreenCell>& image) { image = images[frame++ % 2]; });
+}
+BENCHMARK(full_screen_change_on_pty)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void one_row_change_on_pty(benchmark::State& state) {
+  const std::vector<ScreenCell> images[2] = {busy_image(1), busy_image(0)};
+  const auto row = static_cast<std::ptrdiff_t>(largest.rows / 2 * largest.columns);
+  int frame = 0;
+  frames_on_pty(state, [&](std::vector<ScreenCell>& image) {
+    const std::vector<ScreenCell>& source = images[frame++ % 2];
+    std::copy(source.begin() + row, source.begin() + row + largest.columns, image.begin() + row);
+  });
+}
+BENCHMARK(one_row_change_on_pty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorn

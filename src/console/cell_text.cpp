@@ -24,8 +24,6 @@ void for_each_shown_character(std::string_view text, Visit visit) {
 
 }  // namespace
 
-char32_t cp866_cell(std::uint8_t byte) { return cp866_to_unicode(byte); }
-
 CellText cp866_cells(std::string_view text) {
   CellText cells;
   cells.reserve(text.size());

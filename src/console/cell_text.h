@@ -9,13 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp866_unicode.h"
+
 namespace vorn {
 
 // One character a cell, the right halves of double-width characters included (wide_tail).
 using CellText = std::u32string;
 
 // The cell character of a CP866 byte.
-char32_t cp866_cell(std::uint8_t byte);
+inline char32_t cp866_cell(std::uint8_t byte) { return cp866_to_unicode(byte); }
 // CP866 text, a cell a byte; a NUL byte ends it.
 CellText cp866_cells(std::string_view text);
 // System text (UTF-8) in at most `max_cells` cells; a character that would not fit whole

@@ -19,11 +19,12 @@ constexpr std::string_view size_letters = "bwdqtf";
 
 constexpr std::array<std::string_view, 6> segment_registers = {"es", "cs", "ss", "ds", "fs", "gs"};
 
+// A plain loop: the sets are a few characters, asked about for every character coloured.
+bool contains(std::string_view set, char c) { return c != 0 && std::ranges::any_of(set, [c](char member) { return member == c; }); }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool is_name_start(char c) { return is_letter(c) || (c != 0 && name_punctuation.find(c) != std::string_view::npos); }
-bool contains(std::string_view set, char c) { return c != 0 && set.find(c) != std::string_view::npos; }
+bool is_name_start(char c) { return is_letter(c) || contains(name_punctuation, c); }
 
 // One line being coloured: reads past the end give NUL.
 class LinePainter {

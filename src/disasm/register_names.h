@@ -54,11 +54,18 @@ inline constexpr std::array<const std::array<std::string_view, 16>*, 11> registe
     &segment_names, &byte_names,    &word_names,  &dword_names, &qword_names, &x87_names,
     &mmx_names,     &xmm_names,     &control_names, &debug_names, &test_names};
 
+// Every name above, sorted for a binary search: the Decode view asks about every word of
+// every operand it colours.
+inline constexpr auto sorted_register_names = [] {
+  std::array<std::string_view, rex_byte_names.size() + instruction_pointer_names.size() + 16 * register_rows.size()> names{};
+  auto out = std::ranges::copy(rex_byte_names, names.begin()).out;
+  out = std::ranges::copy(instruction_pointer_names, out).out;
+  for (const auto* row : register_rows) out = std::ranges::copy(*row, out).out;
+  std::ranges::sort(names);
+  return names;
+}();
+
 // True when `text` is a name the instruction text writes for a register.
-constexpr bool is_register_name(std::string_view text) {
-  return std::ranges::find(rex_byte_names, text) != rex_byte_names.end() ||
-         std::ranges::find(instruction_pointer_names, text) != instruction_pointer_names.end() ||
-         std::ranges::any_of(register_rows, [&](const auto* row) { return std::ranges::find(*row, text) != row->end(); });
-}
+constexpr bool is_register_name(std::string_view text) { return std::ranges::binary_search(sorted_register_names, text); }
 
 }  // namespace vorn

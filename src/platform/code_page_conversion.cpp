@@ -119,7 +119,9 @@ std::string to_wide(std::string_view text, std::uint32_t code_page) {
   return out;
 }
 
-std::uint8_t narrow_unit(std::uint16_t unit, std::uint32_t code_page) { return map_for(code_page).byte_of_unit[unit]; }
+std::uint8_t narrow_unit(std::uint16_t unit, std::uint32_t code_page) { return narrow_units(code_page)[unit]; }
+
+const std::array<std::uint8_t, 65536>& narrow_units(std::uint32_t code_page) { return map_for(code_page).byte_of_unit; }
 
 std::uint16_t wide_upper(std::uint16_t unit) {
   static const UnicodeLocale unicode;

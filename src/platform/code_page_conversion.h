@@ -30,6 +30,9 @@ void to_narrow(std::span<const std::uint8_t> utf16, std::uint32_t code_page, cha
 std::string to_wide(std::string_view text, std::uint32_t code_page);
 // One unit as a character of the code page.
 std::uint8_t narrow_unit(std::uint16_t unit, std::uint32_t code_page);
+// The character of the code page for each of the 65,536 units; valid until another code page
+// is asked for.
+const std::array<std::uint8_t, 65536>& narrow_units(std::uint32_t code_page);
 
 // The upper-case form of a UTF-16 unit by the Unicode case rules.
 std::uint16_t wide_upper(std::uint16_t unit);

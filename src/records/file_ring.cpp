@@ -16,8 +16,6 @@ bool FileState::set_name(std::string_view name) {
   return true;
 }
 
-FileState& current_file() { return file_ring.entries[static_cast<std::size_t>(file_ring.current)]; }
-
 void reset_file_ring() {
   file_ring = FileRing{};
   file_ring.insert_mode = settings.ring_insert;

@@ -21,8 +21,9 @@ struct FileRing {
 
 extern FileRing file_ring;
 
-// The current file state: always entry `current` of the ring.
-FileState& current_file();
+// The current file state: always entry `current` of the ring. Inline: the views ask for it
+// for every byte they show.
+inline FileState& current_file() { return file_ring.entries[static_cast<std::size_t>(file_ring.current)]; }
 
 // Empties the ring and applies the built-in settings to its ring-wide fields.
 void reset_file_ring();

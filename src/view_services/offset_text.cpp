@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "console/screen.h"
 #include "records/file_ring.h"
@@ -53,6 +54,13 @@ bool wants_64_bit_form(std::uint64_t value, unsigned flags) {
   }
 }
 
+// Writes the low `count` hexadecimal digits of `value`, upper case; returns the end.
+char* put_hex_digits(char* out, std::uint64_t value, int count) {
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  for (int i = count - 1; i >= 0; --i, value >>= 4) out[i] = digits[value & 0xF];
+  return out + count;
+}
+
 }  // namespace
 
 bool address_display_applies() {
@@ -90,15 +98,19 @@ std::string address_digits(std::uint64_t value, bool wide) {
 
 const char* offset_text(std::uint64_t offset, char prefix, unsigned flags, char* buffer) {
   const ShownValue shown = shown_value(offset, prefix, flags);
-  char text[24];
-  int length = std::snprintf(text, sizeof text, "%c%s", shown.first, (flags & offset_flags::leading_zero) ? "0" : "");
+  // Written digit by digit: every row of the Hex and Decode views shows one.
+  std::array<char, 24> text{};
+  char* end = text.data();
+  *end++ = shown.first;
+  if ((flags & offset_flags::leading_zero) != 0) *end++ = '0';
   if (wants_64_bit_form(shown.value, flags)) {
-    length += std::snprintf(text + length, sizeof text - length, "%s", hex64_text(shown.value));
-  } else {
-    length += std::snprintf(text + length, sizeof text - length, "%08X", static_cast<unsigned>(shown.value));
+    end = put_hex_digits(end, shown.value >> 32, 8);
+    *end++ = '`';
   }
-  if (buffer == nullptr) return format_text("%s", text);
-  std::memcpy(buffer, text, static_cast<std::size_t>(length) + ((flags & offset_flags::terminate) ? 1 : 0));
+  end = put_hex_digits(end, shown.value, 8);
+  if (buffer == nullptr) return format_text("%s", text.data());
+  const auto length = static_cast<std::size_t>(end - text.data());
+  std::memcpy(buffer, text.data(), length + ((flags & offset_flags::terminate) ? 1 : 0));
   return buffer;
 }
 

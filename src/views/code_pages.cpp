@@ -148,15 +148,24 @@ std::string table_entry_name(int entry, const CodePageRecord& record) {
 
 bool utf16_mode() { return is_utf16(current_file().code_page) && program.current_mode != decode_mode; }
 
-std::uint8_t display_char(std::uint8_t byte) {
-  if (!code_page_tables.translation_on) return byte;
+const ByteTable& display_bytes() {
+  static constexpr ByteTable as_is = [] {
+    ByteTable bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    return bytes;
+  }();
+  if (!code_page_tables.translation_on) return as_is;
   const TranslationTable* table = selected_table(current_file().code_page);
-  return table != nullptr ? table->display[byte] : byte;
+  return table != nullptr ? table->display : as_is;
 }
 
-std::uint8_t display_unit(std::uint16_t unit) {
-  return narrow_unit(unit, static_cast<std::uint32_t>(current_file().code_page.code_page));
+const std::array<std::uint8_t, 65536>& display_units() {
+  return narrow_units(static_cast<std::uint32_t>(current_file().code_page.code_page));
 }
+
+std::uint8_t display_char(std::uint8_t byte) { return display_bytes()[byte]; }
+
+std::uint8_t display_unit(std::uint16_t unit) { return display_units()[unit]; }
 
 std::uint16_t keyboard_char(std::uint16_t code) {
   if (key::is_extended(code) || code > 0xFF || !code_page_tables.translation_on) return code;

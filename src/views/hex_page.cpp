@@ -55,11 +55,21 @@ std::uint8_t unit_colour(std::uint64_t offset) {
   return palette_colour(palette_index::view_text);
 }
 
-// The byte at `offset` if the window holds it, else 0.
-std::uint8_t window_byte(std::uint64_t offset) {
-  const FileState& state = current_file();
-  return offset >= state.buffer_start && offset < state.buffer_end ? *byte_at(offset) : 0;
-}
+// What drawing the units of a page reads, taken once a page: the window, the file's size and
+// the display translation. Bytes outside the window read as 0.
+struct PageUnits {
+  const std::uint8_t* window = buffer_window.bytes.data();
+  std::uint64_t window_start = current_file().buffer_start;
+  std::uint64_t window_end = current_file().buffer_end;
+  std::uint64_t size = file_context.file_size;
+  const std::uint8_t* shown_bytes = display_bytes().data();
+  const std::uint8_t* shown_units;
+
+  explicit PageUnits(const HexLayout& layout) : shown_units(layout.unit_size == 2 ? display_units().data() : nullptr) {}
+  std::uint8_t byte(std::uint64_t offset) const {
+    return offset >= window_start && offset < window_end ? window[offset - window_start] : 0;
+  }
+};
 
 void put_separators(RowCells& row, const HexLayout& layout) {
   row.put(layout.separator_column, settings.hex_separator);
@@ -68,36 +78,35 @@ void put_separators(RowCells& row, const HexLayout& layout) {
   row.put(layout.separator_column + 4 * layout.cell_width, settings.hex_separator);
 }
 
-void put_unit(RowCells& row, const HexLayout& layout, int index, std::uint64_t offset) {
+void put_unit(RowCells& row, const HexLayout& layout, const PageUnits& units, int index, std::uint64_t offset) {
   const int hex_at = layout.hex_column + index * layout.cell_width;
   const int char_at = layout.char_column + index;
   const std::uint8_t attr = unit_colour(offset);
   row.colour(hex_at, layout.cell_width - 1, attr);
   row.colour(char_at, 1, attr);
-  if (offset >= file_context.file_size) return;
-  const std::uint8_t low = window_byte(offset);
+  if (offset >= units.size) return;
+  const std::uint8_t low = units.byte(offset);
   if (layout.unit_size == 1) {
     row.put_hex(hex_at, low, 2);
-    row.put(char_at, static_cast<char>(display_char(low)));
+    row.put(char_at, static_cast<char>(units.shown_bytes[low]));
     return;
   }
-  const auto unit = static_cast<std::uint16_t>(low | window_byte(offset + 1) << 8);
+  const auto unit = static_cast<std::uint16_t>(low | units.byte(offset + 1) << 8);
   row.put_hex(hex_at, unit, 4);
-  row.put(char_at, static_cast<char>(display_unit(unit)));
+  row.put(char_at, static_cast<char>(units.shown_units[unit]));
 }
 
-void draw_row(RowCells& row, const HexLayout& layout, std::uint64_t offset) {
+void draw_row(RowCells& row, const HexLayout& layout, const PageUnits& units, std::uint64_t offset) {
   row.clear(palette_colour(palette_index::view_text));
   char offset_digits[24];
   offset_text(offset, ' ', offset_flags::width_by_screen | offset_flags::terminate, offset_digits);
   for (std::size_t i = 0; offset_digits[i] != 0; ++i) row.put(1 + static_cast<int>(i), offset_digits[i]);
   row.put(layout.colon_column, ':');
   put_separators(row, layout);
-  const std::uint64_t size = file_context.file_size;
   for (int i = 0; i < layout.units_per_line(); ++i) {
     const std::uint64_t unit_offset = offset + static_cast<std::uint64_t>(i * layout.unit_size);
-    if (unit_offset > size) break;
-    put_unit(row, layout, i, unit_offset);
+    if (unit_offset > units.size) break;
+    put_unit(row, layout, units, i, unit_offset);
   }
 }
 
@@ -129,11 +138,12 @@ void draw_hex_page(const HexLayout& layout) {
   FileState& state = current_file();
   const std::uint64_t size = file_context.file_size;
   RowCells row;
+  const PageUnits units(layout);
   std::uint64_t offset = state.top_offset;
   int rows_drawn = 0;
   while (rows_drawn < view_rows && offset <= size) {
     if (offset < size || offset == state.cursor_offset) {
-      draw_row(row, layout, offset);
+      draw_row(row, layout, units, offset);
       row.show(1 + rows_drawn++);
       offset += layout.line_bytes;
     } else {

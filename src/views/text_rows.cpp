@@ -19,8 +19,8 @@ namespace {
 constexpr std::uint16_t tab_code = 9;
 constexpr int tab_columns_looking_back = 5;
 
-// What a row walk needs, taken once per walk: the window, the file's size, the unit and the
-// line feed. Units outside the window read as 0.
+// What a row walk needs, taken once per walk: the window, the file's size, the unit, the line
+// feed, the display translation and the colours. Units outside the window read as 0.
 struct TextScan {
   const std::uint8_t* window = buffer_window.bytes.data();
   std::uint64_t window_start = current_file().buffer_start;
@@ -30,6 +30,13 @@ struct TextScan {
   LineFeedKind line_feed = line_feed_kind(current_file().line_feed);
   std::uint64_t line_feed_bytes = static_cast<std::uint64_t>(line_feed.length) * unit;
   bool tabs = current_file().tabs != 0;
+  const std::uint8_t* shown_bytes = display_bytes().data();
+  const std::uint8_t* shown_units = unit == 2 ? display_units().data() : nullptr;
+  // The last match shows in the cursor colour.
+  std::uint64_t match_offset = program.last_match.offset;
+  std::uint64_t match_length = program.last_match.length;
+  std::uint8_t text_colour = palette_colour(palette_index::view_text);
+  std::uint8_t match_colour = palette_colour(palette_index::view_cursor);
 
   std::uint8_t byte(std::uint64_t offset) const {
     return offset >= window_start && offset < window_end ? window[offset - window_start] : 0;
@@ -39,7 +46,11 @@ struct TextScan {
     return static_cast<std::uint16_t>(byte(offset) | byte(offset + 1) << 8);
   }
   std::uint8_t character_at(std::uint64_t offset) const {
-    return unit == 1 ? display_char(byte(offset)) : display_unit(unit_at(offset));
+    return unit == 1 ? shown_bytes[byte(offset)] : shown_units[unit_at(offset)];
+  }
+  std::uint8_t colour_at(std::uint64_t offset) const {
+    const bool inside = match_offset != no_offset && offset >= match_offset && offset - match_offset < match_length;
+    return inside ? match_colour : text_colour;
   }
   bool line_feed_at(std::uint64_t offset) const {
     return offset < size && unit_at(offset) == line_feed.first &&
@@ -83,27 +94,82 @@ RowWalk walk_to_row_start(std::uint64_t from, int limit) {
   }
 }
 
-std::uint8_t match_colour(std::uint64_t offset) {
-  const LastMatch& match = program.last_match;
-  const bool inside = match.offset != no_offset && offset >= match.offset && offset - match.offset < match.length;
-  return palette_colour(inside ? palette_index::view_cursor : palette_index::view_text);
+// Whether an expanded tab lies in [from, end): only then do rows hold fewer units than columns.
+bool expanded_tab_within(const TextScan& scan, std::uint64_t from, std::uint64_t end) {
+  if (!scan.tabs) return false;
+  if (scan.unit == 1) return std::memchr(scan.window + (from - scan.window_start), tab_code, end - from) != nullptr;
+  for (std::uint64_t at = from; at < end; at += scan.unit) {
+    if (scan.unit_at(at) == tab_code) return true;
+  }
+  return false;
+}
+
+// The units of a row before its line feed (`length` when there is none), read straight from
+// `units`, which holds the row and one unit after it.
+std::uint64_t units_before_line_feed(const TextScan& scan, const std::uint8_t* units, std::uint64_t length) {
+  const LineFeedKind& line_feed = scan.line_feed;
+  if (scan.unit == 1) {
+    const std::uint8_t* end = units + length;
+    for (const std::uint8_t* at = units; at < end; ++at) {
+      at = static_cast<const std::uint8_t*>(std::memchr(at, line_feed.first, static_cast<std::size_t>(end - at)));
+      if (at == nullptr) break;
+      if (line_feed.length == 1 || at[1] == line_feed.last) return static_cast<std::uint64_t>(at - units);
+    }
+    return length;
+  }
+  const auto unit_at = [units](std::uint64_t i) { return static_cast<std::uint16_t>(units[2 * i] | units[2 * i + 1] << 8); };
+  for (std::uint64_t i = 0; i < length; ++i) {
+    if (unit_at(i) == line_feed.first && (line_feed.length == 1 || unit_at(i + 1) == line_feed.last)) return i;
+  }
+  return length;
+}
+
+// Lays out a row that lies in the window with the unit after it and has no tab to expand,
+// straight from the window's bytes: the common case, without the checks the general walk makes
+// for every unit. Nothing when the general walk has to lay the row out.
+std::optional<std::uint64_t> lay_out_plain_row(const TextScan& scan, std::uint64_t offset, TextRow* row) {
+  const auto length = static_cast<std::uint64_t>(text_line_length());
+  if (offset < scan.window_start || offset + (length + 1) * scan.unit > scan.window_end) return std::nullopt;
+  const std::uint8_t* units = scan.window + (offset - scan.window_start);
+  const std::uint64_t shown = units_before_line_feed(scan, units, length);
+  if (expanded_tab_within(scan, offset, offset + shown * scan.unit)) return std::nullopt;
+  if (row != nullptr) {
+    for (std::uint64_t i = 0; i < shown; ++i) {
+      row->chars[i] = scan.unit == 1 ? scan.shown_bytes[units[i]]
+                                     : scan.shown_units[static_cast<std::uint16_t>(units[2 * i] | units[2 * i + 1] << 8)];
+    }
+    std::fill_n(row->attrs.begin(), shown, scan.text_colour);
+    // The units that start inside the last match show in the cursor colour.
+    const std::uint64_t end = offset + shown * scan.unit;
+    const std::uint64_t from = std::max(offset, scan.match_offset);
+    if (scan.match_offset != no_offset && from < end && from - scan.match_offset < scan.match_length) {
+      const std::uint64_t to = std::min(end, scan.match_offset + scan.match_length);
+      const auto column_of = [&](std::uint64_t at) { return static_cast<std::ptrdiff_t>((at - offset + scan.unit - 1) / scan.unit); };
+      std::fill(row->attrs.begin() + column_of(from), row->attrs.begin() + column_of(to), scan.match_colour);
+    }
+  }
+  const std::uint64_t end = offset + shown * scan.unit;
+  if (shown < length) return end + scan.line_feed_bytes;
+  // A line feed right after a full row ends that row: an exactly full line takes no empty row.
+  return scan.line_feed_at(end) ? end + scan.line_feed_bytes : end;
 }
 
 // Lays one row out from `offset` into `row` (nothing is drawn without one) and returns where
 // the next row starts.
 std::uint64_t lay_out_row(const TextScan& scan, std::uint64_t offset, TextRow* row) {
   if (offset >= scan.size) return offset;
+  if (const std::optional<std::uint64_t> next = lay_out_plain_row(scan, offset, row)) return *next;
   const int length = text_line_length();
   int column = 0;
   while (column < length && !scan.line_feed_at(offset)) {
     if (scan.tabs && scan.unit_at(offset) == tab_code) {
       const int next = std::min((column / tab_stop + 1) * tab_stop, length);
-      if (row != nullptr) std::fill(row->attrs.begin() + column, row->attrs.begin() + next, match_colour(offset));
+      if (row != nullptr) std::fill(row->attrs.begin() + column, row->attrs.begin() + next, scan.colour_at(offset));
       column = next;
     } else {
       if (row != nullptr) {
         row->chars[static_cast<std::size_t>(column)] = scan.character_at(offset);
-        row->attrs[static_cast<std::size_t>(column)] = match_colour(offset);
+        row->attrs[static_cast<std::size_t>(column)] = scan.colour_at(offset);
       }
       ++column;
     }
@@ -134,16 +200,6 @@ std::optional<std::uint64_t> line_start_before(const TextScan& scan, std::uint64
       at -= scan.unit;
     }
   }
-}
-
-// Whether an expanded tab lies in [from, end): only then do rows hold fewer units than columns.
-bool expanded_tab_within(const TextScan& scan, std::uint64_t from, std::uint64_t end) {
-  if (!scan.tabs) return false;
-  if (scan.unit == 1) return std::memchr(scan.window + (from - scan.window_start), tab_code, end - from) != nullptr;
-  for (std::uint64_t at = from; at < end; at += scan.unit) {
-    if (scan.unit_at(at) == tab_code) return true;
-  }
-  return false;
 }
 
 // The last row, laid out from the line start `line`, that starts before `end`. Without tabs

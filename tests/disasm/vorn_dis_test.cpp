@@ -81,6 +81,24 @@ TEST(VornDis, ListsFilesInTheDecodeNotation) {
   }
 }
 
+// Listings longer than the output is gathered in come out whole and in order, and a listing
+// that cannot be written is a failure.
+TEST(VornDis, WritesLongListingsWholeAndReportsFailedWrites) {
+  const TempDir dir;
+  constexpr std::size_t count = 150'000;
+  const std::string file = dir.write("nops.bin", std::string(count, '\x90'));
+  std::string expected;
+  for (std::size_t at = 0; at < count; ++at) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%08zX\t1\tnop\n", at);
+    expected += line;
+  }
+  const RunResult listed = run_vorn_dis("--raw --no-nop-runs " + file);
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_TRUE(listed.output == expected) << "a listing of " << listed.output.size() << " bytes, not " << expected.size();
+  EXPECT_EQ(run_vorn_dis(file + " >/dev/full").status, 1);
+}
+
 TEST(VornDis, RefusesBadArgumentsWithTheUsageLine) {
   const TempDir dir;
   const std::string file = dir.write("code.bin", bytes_of("90"));

@@ -195,6 +195,37 @@ class CodeWindow {
   std::array<std::uint8_t, window_size + instruction_buffer_size> buffer_{};
 };
 
+// Standard output gathered into large writes: a listing is a great many short lines, and a
+// write of each through stdio would cost more than its decoding.
+class ListingOutput {
+ public:
+  ListingOutput() { buffer_.reserve(capacity); }
+  ListingOutput(const ListingOutput&) = delete;
+  ListingOutput& operator=(const ListingOutput&) = delete;
+
+  void append(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= capacity - TextLine::capacity) write_out();
+  }
+  // Writes what is gathered; false when any write of the listing failed (a full disk, say).
+  bool finish() {
+    write_out();
+    return !failed_ && std::fflush(stdout) == 0;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t capacity = std::size_t{1} << 20;
+
+  void write_out() {
+    failed_ = failed_ || std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size();
+    buffer_.clear();
+  }
+
+  std::string buffer_;
+  bool failed_ = false;
+};
+
 void append_hex_byte(std::uint8_t byte, TextLine& line) {
   constexpr std::string_view digits = "0123456789ABCDEF";
   line.append(digits[byte >> 4]);
@@ -244,7 +275,8 @@ int list_file(const ListingOptions& options) {
   Instruction in;
   InstructionText text;
   TextLine line;
-  for (std::uint64_t n = 0; window.has_bytes() && (!options.count || n < *options.count); ++n) {
+  ListingOutput output;
+  for (std::uint64_t n = 0; window.has_bytes() && (!options.count || n < *options.count) && !output.failed(); ++n) {
     decode_instruction(window.bytes(), options.mode_bits, window.offset(), options.decode_options,
                        &plain_text_hooks, in);
     text.annotations.clear();
@@ -252,8 +284,12 @@ int list_file(const ListingOptions& options) {
     const std::size_t shown = std::min<std::size_t>({in.length, window.available(),
                                                      static_cast<std::size_t>(options.bytes_width)});
     write_line(options, in, text, shown, line);
-    std::fwrite(line.chars.data(), 1, line.length, stdout);
+    output.append(line.view());
     window.advance(in.length);
+  }
+  if (!output.finish()) {
+    std::fprintf(stderr, "vorn-dis: cannot write the listing\n");
+    return 1;
   }
   return 0;
 }

@@ -1,9 +1,10 @@
 // vorn-dis listing real code beside objdump on the same bytes, output included (both write to
 // /dev/null): each sample is the .text of a system library, listed in its own mode (-32 or
 // -64; objdump -D -b binary -m i386 or i386:x86-64). The goal is 10 times objdump's speed:
-// `times_objdump` at 10 or more meets it. Both programs run in every iteration, in turns;
-// on a shared machine run with --benchmark_repetitions=5 and read the medians. VORN_DIS in the
-// environment names another vorn-dis to measure (an earlier build, say) in place of this build's.
+// `times_objdump` at 10 or more meets it (`times_objdump_cpu` compares processor time). Both
+// programs run in every iteration, in turns; on a shared machine run with
+// --benchmark_repetitions=5 and read the medians. VORN_DIS in the environment names another
+// vorn-dis to measure (an earlier build, say) in place of this build's.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -39,25 +40,27 @@ void list_beside_objdump(benchmark::State& state, const std::string& path) {
     state.SkipWithError("the code sample is missing");
     return;
   }
-  double listing_total = 0;
-  double objdump_total = 0;
+  vorn::bench::PeerTimes listing_total{0, 0};
+  vorn::bench::PeerTimes objdump_total{0, 0};
   for (auto _ : state) {
-    const double listing = vorn::bench::peer_seconds({vorn_dis_program(), wide ? "-64" : "-32", path}, 0);
-    const double objdump =
-        vorn::bench::peer_seconds({OBJDUMP_PATH, "-D", "-b", "binary", "-m", wide ? "i386:x86-64" : "i386", path}, 0);
-    if (listing < 0 || objdump < 0) {
+    const vorn::bench::PeerTimes listing = vorn::bench::peer_times({vorn_dis_program(), wide ? "-64" : "-32", path}, 0);
+    const vorn::bench::PeerTimes objdump =
+        vorn::bench::peer_times({OBJDUMP_PATH, "-D", "-b", "binary", "-m", wide ? "i386:x86-64" : "i386", path}, 0);
+    if (listing.seconds < 0 || objdump.seconds < 0) {
       state.SkipWithError("vorn-dis or objdump failed");
       return;
     }
-    state.SetIterationTime(listing);
-    listing_total += listing;
-    objdump_total += objdump;
+    state.SetIterationTime(listing.seconds);
+    listing_total = {listing_total.seconds + listing.seconds, listing_total.processor_seconds + listing.processor_seconds};
+    objdump_total = {objdump_total.seconds + objdump.seconds, objdump_total.processor_seconds + objdump.processor_seconds};
   }
   const double count = static_cast<double>(state.iterations());
   state.counters["code_MiB"] = static_cast<double>(info.st_size) / (1 << 20);
-  state.counters["vorn_dis_s"] = listing_total / count;
-  state.counters["objdump_s"] = objdump_total / count;
-  state.counters["times_objdump"] = objdump_total / listing_total;
+  state.counters["vorn_dis_s"] = listing_total.seconds / count;
+  state.counters["objdump_s"] = objdump_total.seconds / count;
+  state.counters["times_objdump"] = objdump_total.seconds / listing_total.seconds;
+  // The same from the processor time each used, which a busy machine disturbs less.
+  state.counters["times_objdump_cpu"] = objdump_total.processor_seconds / listing_total.processor_seconds;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * info.st_size);
 }
 

@@ -71,8 +71,14 @@ std::string_view error_text(int error) {
   }
 }
 
+// Written in place, the leading digits kept when the line is full: every address and number
+// of a listing passes through here.
 void append_hex(std::uint64_t value, int digits, TextLine& out) {
-  for (int i = digits - 1; i >= 0; --i) out.append(hex_digits[(value >> (4 * i)) & 0xF]);
+  const auto fitting = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(digits), TextLine::capacity - out.length));
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) {
+    if (i < fitting) out.chars[out.length + static_cast<std::size_t>(i)] = hex_digits[value & 0xF];
+  }
+  out.length += static_cast<std::size_t>(fitting);
 }
 
 std::uint64_t truncate(std::uint64_t value, int size) {

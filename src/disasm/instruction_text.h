@@ -7,11 +7,39 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "disasm/instruction.h"
 
 namespace vorn {
+
+// Copies `n` bytes in moves of a fixed size, the last one overlapping the one before, which
+// compile inline: the pieces of a listing are a few to a few dozen characters, and a call to
+// memmove for each would cost more than the copy.
+inline void copy_text(const char* from, std::size_t n, char* to) {
+  const auto move = [](const char* source, char* target, auto size) {
+    std::array<char, decltype(size)::value> bytes;
+    std::memcpy(bytes.data(), source, bytes.size());
+    std::memcpy(target, bytes.data(), bytes.size());
+  };
+  using std::integral_constant;
+  if (n >= 16) {
+    for (std::size_t done = 0; done + 16 < n; done += 16) move(from + done, to + done, integral_constant<std::size_t, 16>{});
+    move(from + n - 16, to + n - 16, integral_constant<std::size_t, 16>{});
+  } else if (n >= 8) {
+    move(from, to, integral_constant<std::size_t, 8>{});
+    move(from + n - 8, to + n - 8, integral_constant<std::size_t, 8>{});
+  } else if (n >= 4) {
+    move(from, to, integral_constant<std::size_t, 4>{});
+    move(from + n - 4, to + n - 4, integral_constant<std::size_t, 4>{});
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
 
 // A fixed-capacity line of text; what does not fit is dropped.
 struct TextLine {
@@ -25,7 +53,7 @@ struct TextLine {
   // Copies as much of text as fits at once: the text of an instruction is mostly such pieces.
   void append(std::string_view text) {
     const std::size_t n = std::min(text.size(), capacity - length);
-    std::copy_n(text.data(), n, chars.data() + length);
+    copy_text(text.data(), n, chars.data() + length);
     length += n;
   }
   // Appends one blank, and more up to the column, as far as they fit.

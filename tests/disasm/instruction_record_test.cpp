@@ -2,6 +2,9 @@
 // annotations.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "disasm/decoder_tables.h"
 #include "disasm/mnemonics.h"
 #include "disasm_test_support.h"
@@ -139,6 +142,27 @@ TEST(InstructionText, WritesPlainNumbersAndAddresses) {
   line.append(' ');
   write_plain_address(0x401000, false, line);
   EXPECT_EQ(line.view(), "01234 000000001`00000002 0000000000000007F 00401000");
+}
+
+// Pieces of every length up to 80 land whole and touch nothing past them; at the capacity the
+// line keeps what fits, hexadecimal numbers their leading digits.
+TEST(InstructionText, LinesTakePiecesOfAnyLengthAndCutAtTheirCapacity) {
+  std::string source;
+  for (int i = 0; i < 80; ++i) source += static_cast<char>('!' + i);
+  for (std::size_t length = 0; length <= source.size(); ++length) {
+    TextLine line;
+    line.chars.fill('#');
+    line.append('<');
+    line.append(std::string_view(source).substr(0, length));
+    EXPECT_EQ(line.view(), "<" + source.substr(0, length)) << length;
+    EXPECT_EQ(line.chars[length + 1], '#') << length;
+  }
+  TextLine full;
+  full.append(std::string(TextLine::capacity - 3, 'x'));
+  write_plain_address(0x12345678, false, full);
+  EXPECT_EQ(full.view().substr(TextLine::capacity - 4), "x123");
+  full.append("more");
+  EXPECT_EQ(full.length, TextLine::capacity);
 }
 
 // Hooks that make every call visible in the text.

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "records/settings.h"
 #include "platform/posix_file.h"
@@ -199,13 +200,15 @@ class CodeWindow {
 // write of each through stdio would cost more than its decoding.
 class ListingOutput {
  public:
-  ListingOutput() { buffer_.reserve(capacity); }
+  ListingOutput() : buffer_(capacity) {}
   ListingOutput(const ListingOutput&) = delete;
   ListingOutput& operator=(const ListingOutput&) = delete;
 
-  void append(std::string_view text) {
-    buffer_.append(text);
-    if (buffer_.size() >= capacity - TextLine::capacity) write_out();
+  // A line is at most a TextLine long.
+  void append(const TextLine& line) {
+    copy_text(line.chars.data(), line.length, buffer_.data() + used_);
+    used_ += line.length;
+    if (used_ > capacity - TextLine::capacity) write_out();
   }
   // Writes what is gathered; false when any write of the listing failed (a full disk, say).
   bool finish() {
@@ -218,11 +221,12 @@ class ListingOutput {
   static constexpr std::size_t capacity = std::size_t{1} << 20;
 
   void write_out() {
-    failed_ = failed_ || std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size();
-    buffer_.clear();
+    failed_ = failed_ || std::fwrite(buffer_.data(), 1, used_, stdout) != used_;
+    used_ = 0;
   }
 
-  std::string buffer_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
   bool failed_ = false;
 };
 
@@ -284,7 +288,7 @@ int list_file(const ListingOptions& options) {
     const std::size_t shown = std::min<std::size_t>({in.length, window.available(),
                                                      static_cast<std::size_t>(options.bytes_width)});
     write_line(options, in, text, shown, line);
-    output.append(line.view());
+    output.append(line);
     window.advance(in.length);
   }
   if (!output.finish()) {

@@ -46,21 +46,21 @@ void list_beside_objdump(benchmark::State& state, const std::string& path) {
     const vorn::bench::PeerTimes listing = vorn::bench::peer_times({vorn_dis_program(), wide ? "-64" : "-32", path}, 0);
     const vorn::bench::PeerTimes objdump =
         vorn::bench::peer_times({OBJDUMP_PATH, "-D", "-b", "binary", "-m", wide ? "i386:x86-64" : "i386", path}, 0);
-    if (listing.seconds < 0 || objdump.seconds < 0) {
+    if (listing.wall < 0 || objdump.wall < 0) {
       state.SkipWithError("vorn-dis or objdump failed");
       return;
     }
-    state.SetIterationTime(listing.seconds);
-    listing_total = {listing_total.seconds + listing.seconds, listing_total.processor_seconds + listing.processor_seconds};
-    objdump_total = {objdump_total.seconds + objdump.seconds, objdump_total.processor_seconds + objdump.processor_seconds};
+    state.SetIterationTime(listing.wall);
+    listing_total = {listing_total.wall + listing.wall, listing_total.cpu + listing.cpu};
+    objdump_total = {objdump_total.wall + objdump.wall, objdump_total.cpu + objdump.cpu};
   }
   const double count = static_cast<double>(state.iterations());
   state.counters["code_MiB"] = static_cast<double>(info.st_size) / (1 << 20);
-  state.counters["vorn_dis_s"] = listing_total.seconds / count;
-  state.counters["objdump_s"] = objdump_total.seconds / count;
-  state.counters["times_objdump"] = objdump_total.seconds / listing_total.seconds;
+  state.counters["vorn_dis_s"] = listing_total.wall / count;
+  state.counters["objdump_s"] = objdump_total.wall / count;
+  state.counters["times_objdump"] = objdump_total.wall / listing_total.wall;
   // The same from the processor time each used, which a busy machine disturbs less.
-  state.counters["times_objdump_cpu"] = objdump_total.processor_seconds / listing_total.processor_seconds;
+  state.counters["times_objdump_cpu"] = objdump_total.cpu / listing_total.cpu;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * info.st_size);
 }
 

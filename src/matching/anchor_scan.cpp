@@ -47,7 +47,21 @@ AnchorChoices choices_of(std::size_t offset, std::uint8_t folded, const CompareT
   return choices;
 }
 
+bool among(const AnchorChoices& choices, std::uint8_t byte) {
+  // Unused entries repeat the first, so all four can be compared.
+  const std::array<std::uint8_t, 4>& b = choices.bytes;
+  return byte == b[0] || byte == b[1] || byte == b[2] || byte == b[3];
+}
+
 bool run_at(const AnchorRun& run, std::span<const std::uint8_t> buffer, std::size_t position) {
+  if (run.by_cases) {
+    for (std::size_t i = 0; i < run.length; ++i) {
+      const AnchorChoices& choices = run.cases[i];
+      const std::uint8_t byte = buffer[position + i];
+      if (choices.count != 0 ? !among(choices, byte) : run.compare[byte] != run.bytes[i]) return false;
+    }
+    return true;
+  }
   for (std::size_t i = 0; i < run.length; ++i) {
     if (run.compare[buffer[position + i]] != run.bytes[i]) return false;
   }
@@ -97,16 +111,22 @@ std::optional<std::size_t> last_in_piece(const AnchorRun& run, std::span<const s
 
 }  // namespace
 
-void prepare_anchor_run(AnchorRun& prepared, std::span<const std::uint8_t> run, const CompareTable& compare) {
+void prepare_anchor_run(AnchorRun& prepared, std::span<const std::uint8_t> run, const CompareTable& compare,
+                        std::span<const AnchorChoices> cases) {
   prepared.length = std::min(run.size(), prepared.bytes.size());
   std::memcpy(prepared.bytes.data(), run.data(), prepared.length);
   prepared.compare = compare;
   prepared.rarest = {};
   prepared.second = {};
+  prepared.by_cases = !cases.empty();
   if (prepared.length == 0) return;
+  for (std::size_t i = 0; i < prepared.length; ++i) {
+    const bool given = i < cases.size() && cases[i].count != 0;
+    prepared.cases[i] = given ? cases[i] : choices_of(i, prepared.bytes[i], compare);
+    prepared.cases[i].offset = i;
+  }
   // The first of equally rare offsets wins: the scan then leans on the run's start.
-  std::array<AnchorChoices, 64> anchors{};
-  for (std::size_t i = 0; i < prepared.length; ++i) anchors[i] = choices_of(i, prepared.bytes[i], compare);
+  std::array<AnchorChoices, 64> anchors = prepared.cases;
   const auto cheaper = [](const AnchorChoices& a, const AnchorChoices& b) { return anchor_cost(a) < anchor_cost(b); };
   const std::span<AnchorChoices> offsets(anchors.data(), prepared.length);
   std::stable_sort(offsets.begin(), offsets.end(), cheaper);

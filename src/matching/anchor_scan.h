@@ -23,12 +23,19 @@ struct AnchorRun {
   CompareTable compare{};
   AnchorChoices rarest;  // count 0 when more than four raw bytes fold to its byte
   AnchorChoices second;  // the next rarest at another offset (the same one for a run of one byte)
+  // The raw bytes that match at each offset, when some offsets have cases that the compare
+  // table cannot tell (the bytes of UTF-8 letters); the compare table decides otherwise.
+  std::array<AnchorChoices, 64> cases{};
+  bool by_cases = false;
 
   bool usable() const { return length != 0 && rarest.count != 0 && second.count != 0; }
 };
 
-// Prepares `run` (bytes already looked up in `compare`, at most 64) for the scan.
-void prepare_anchor_run(AnchorRun& prepared, std::span<const std::uint8_t> run, const CompareTable& compare);
+// Prepares `run` (bytes already looked up in `compare`, at most 64) for the scan. `cases`,
+// when given, holds for each offset of the run the raw bytes that match there, or count 0
+// where the compare table decides.
+void prepare_anchor_run(AnchorRun& prepared, std::span<const std::uint8_t> run, const CompareTable& compare,
+                        std::span<const AnchorChoices> cases = {});
 
 // The lowest position p in [lowest, highest] where the run matches buffer[p ...]; the run
 // must fit in the buffer at `highest`.

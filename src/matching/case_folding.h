@@ -18,6 +18,15 @@ inline constexpr std::array<std::uint8_t, 256> case_folding = [] {
   return table;
 }();
 
+// Only ASCII a-z to A-Z: the compare table of UTF-8 text, whose other letters are sequences
+// of bytes (utf8_cases.h).
+inline constexpr std::array<std::uint8_t, 256> ascii_case_folding = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = static_cast<std::uint8_t>(c);
+  for (std::size_t c = 'a'; c <= 'z'; ++c) table[c] = static_cast<std::uint8_t>(c - 'a' + 'A');
+  return table;
+}();
+
 inline constexpr std::uint8_t fold_byte(char c) { return case_folding[static_cast<std::uint8_t>(c)]; }
 
 }  // namespace vorn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "matching/case_folding.h"
+
 namespace vorn {
 
 namespace {
@@ -11,12 +13,51 @@ bool aligned(const PreparedSearch& prepared, std::uint64_t offset) {
   return prepared.unit < 2 || (offset & 1U) == (prepared.parity & 1U);
 }
 
+bool letter_at(const CasedLetter& letter, std::span<const std::uint8_t> buffer, std::size_t start) {
+  const std::uint8_t lead = buffer[start + letter.offset];
+  const std::uint8_t trail = buffer[start + letter.offset + 1];
+  for (std::size_t i = 0; i < letter.cases.count; ++i) {
+    if (letter.cases.forms[i][0] == lead && letter.cases.forms[i][1] == trail) return true;
+  }
+  return false;
+}
+
 bool whole_pattern_at(const PreparedSearch& prepared, std::span<const std::uint8_t> buffer, std::size_t start) {
   const SearchPattern& pattern = prepared.folded;
   for (std::size_t i = 0; i < pattern.length; ++i) {
-    if (!pattern.wildcard[i] && prepared.compare[buffer[start + i]] != pattern.bytes[i]) return false;
+    if (!pattern.wildcard[i] && !prepared.in_letter[i] && prepared.compare[buffer[start + i]] != pattern.bytes[i]) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < prepared.letter_count; ++i) {
+    if (!letter_at(prepared.letters[i], buffer, start)) return false;
   }
   return true;
+}
+
+// The raw bytes that may stand at `index` of a letter's sequence in any of its cases.
+AnchorChoices letter_choices(const CaseForms& cases, std::size_t index) {
+  AnchorChoices choices;
+  choices.bytes.fill(cases.forms[0][index]);
+  for (std::size_t i = 0; i < cases.count; ++i) {
+    const std::uint8_t byte = cases.forms[i][index];
+    const auto end = choices.bytes.begin() + static_cast<std::ptrdiff_t>(choices.count);
+    if (std::find(choices.bytes.begin(), end, byte) == end) choices.bytes[choices.count++] = byte;
+  }
+  return choices;
+}
+
+// Finds the pattern's two-byte letters that have other cases, from its start on.
+void find_cased_letters(PreparedSearch& prepared) {
+  const SearchPattern& pattern = prepared.folded;
+  for (std::size_t i = 0; i + 1 < pattern.length; ++i) {
+    if (pattern.wildcard[i] || pattern.wildcard[i + 1]) continue;
+    const CaseForms cases = utf8_case_forms(pattern.bytes[i], pattern.bytes[i + 1]);
+    if (cases.count < 2) continue;
+    prepared.letters[prepared.letter_count++] = {i, cases};
+    prepared.in_letter[i] = prepared.in_letter[i + 1] = true;
+    ++i;
+  }
 }
 
 bool is_match(const PreparedSearch& prepared, std::span<const std::uint8_t> buffer, std::uint64_t base,
@@ -64,6 +105,8 @@ void prepare_search(PreparedSearch& prepared, const SearchPattern& pattern, cons
   prepared.unit = unit == 2 ? 2 : 1;
   prepared.parity = parity & 1U;
   prepared.run = longest_solid_run(prepared.folded);
+  prepared.letter_count = 0;
+  prepared.in_letter.fill(false);
 
   const std::span<const std::uint8_t> run(pattern.bytes.data() + prepared.run.start, prepared.run.length);
   bm_prepare(prepared.forward_run, run, compare);
@@ -80,6 +123,24 @@ void prepare_search(PreparedSearch& prepared, const SearchPattern& pattern, cons
   for (std::size_t byte = 0; byte < prepared.backward_skip.size(); ++byte) {
     prepared.backward_skip[byte] = skip_by_compared[compare[byte]];
   }
+}
+
+void prepare_utf8_case_search(PreparedSearch& prepared, const SearchPattern& pattern) {
+  prepare_search(prepared, pattern, ascii_case_folding, 1, 0);
+  find_cased_letters(prepared);
+  if (prepared.letter_count == 0) return;
+  // The anchor scan looks for the letters' bytes in all their cases; every form has at most
+  // four bytes at each place, so the scan always serves.
+  std::array<AnchorChoices, search_byte_limit> cases{};
+  for (std::size_t i = 0; i < prepared.letter_count; ++i) {
+    const CasedLetter& letter = prepared.letters[i];
+    cases[letter.offset] = letter_choices(letter.cases, 0);
+    cases[letter.offset + 1] = letter_choices(letter.cases, 1);
+  }
+  const SolidRun run = prepared.run;
+  prepare_anchor_run(prepared.anchor_run,
+                     std::span<const std::uint8_t>(prepared.folded.bytes.data() + run.start, run.length),
+                     prepared.compare, std::span<const AnchorChoices>(cases.data() + run.start, run.length));
 }
 
 std::optional<std::size_t> find_first_in(const PreparedSearch& prepared, std::span<const std::uint8_t> buffer,

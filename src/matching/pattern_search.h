@@ -16,6 +16,7 @@
 
 #include "matching/anchor_scan.h"
 #include "matching/skip_search.h"
+#include "matching/utf8_cases.h"
 
 namespace vorn {
 
@@ -39,6 +40,13 @@ struct SolidRun {
 // The longest run of bytes without wildcards; the first of equal runs.
 SolidRun longest_solid_run(const SearchPattern& pattern);
 
+// A two-byte letter of a UTF-8 pattern searched without regard to case: where it stands in
+// the pattern and the forms of its cases.
+struct CasedLetter {
+  std::size_t offset = 0;
+  CaseForms cases;
+};
+
 struct PreparedSearch {
   SearchPattern folded;  // the pattern's bytes looked up in `compare`
   CompareTable compare{};
@@ -50,12 +58,20 @@ struct PreparedSearch {
                              // bytes have too many cases for the anchor scan)
   // How far a backward candidate start may move back, by the raw byte at the candidate start.
   std::array<std::uint8_t, 256> backward_skip{};
+  // The letters whose forms are checked in place of `compare` (UTF-8 text without regard to
+  // case), in pattern order, and the pattern bytes they cover.
+  std::array<CasedLetter, search_byte_limit / 2> letters{};
+  std::size_t letter_count = 0;
+  std::array<bool, search_byte_limit> in_letter{};
 
-  bool has_wildcards_or_more() const { return run.length != folded.length; }
+  bool has_wildcards_or_more() const { return run.length != folded.length || letter_count != 0; }
 };
 
 void prepare_search(PreparedSearch& prepared, const SearchPattern& pattern, const CompareTable& compare,
                     std::uint32_t unit, std::uint32_t parity);
+// The search of UTF-8 text without regard to case: ASCII letters and the two-byte letters of
+// utf8_cases.h match in any of their cases; every other byte matches itself.
+void prepare_utf8_case_search(PreparedSearch& prepared, const SearchPattern& pattern);
 
 // Matches inside one buffer whose first byte lies at file offset `base` (for the alignment).
 // `find_first_in` looks at starts from `from` on, `find_last_in` at starts before `before`;

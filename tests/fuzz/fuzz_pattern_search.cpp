@@ -1,7 +1,8 @@
 // Feeds arbitrary patterns and buffers to the file search engine and checks every answer
 // against a byte-by-byte scan. The first byte gives the options (bit 0 folded, bit 1 16-bit
-// units, bit 2 the odd parity), the second the pattern's length, then come the pattern's bytes
-// (a byte 0xFE followed by any byte stands for a wildcard) and the buffer.
+// units, bit 2 the odd parity, bit 3 UTF-8 text without regard to case), the second the
+// pattern's length, then come the pattern's bytes (a byte 0xFE followed by any byte stands for
+// a wildcard) and the buffer.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "matching/case_folding.h"
 #include "matching/pattern_search.h"
+#include "../support/plain_utf8_match.h"
 
 namespace {
 
@@ -42,13 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pattern.bytes[i] = data[at++];
   }
   const std::span<const std::uint8_t> buffer(data + at, size - at);
+  const bool utf8_cases = (options & 8U) != 0;
   vorn::PreparedSearch prepared;
-  vorn::prepare_search(prepared, pattern, (options & 1U) != 0 ? vorn::case_folding : vorn::identity_compare,
-                       (options & 2U) != 0 ? 2 : 1, (options >> 2) & 1U);
+  if (utf8_cases) {
+    vorn::prepare_utf8_case_search(prepared, pattern);
+  } else {
+    vorn::prepare_search(prepared, pattern, (options & 1U) != 0 ? vorn::case_folding : vorn::identity_compare,
+                         (options & 2U) != 0 ? 2 : 1, (options >> 2) & 1U);
+  }
   std::optional<std::size_t> first;
   std::optional<std::size_t> last;
   for (std::size_t start = 0; start + length <= buffer.size(); ++start) {
-    if (!plain_match(prepared, buffer, start)) continue;
+    if (!(utf8_cases ? vorn::plain_utf8_match(pattern, buffer, start) : plain_match(prepared, buffer, start))) continue;
     if (!first) first = start;
     last = start;
   }

@@ -9,6 +9,7 @@
 
 #include "matching/case_folding.h"
 #include "matching/pattern_search.h"
+#include "plain_utf8_match.h"
 
 namespace vorn {
 namespace {
@@ -395,6 +396,90 @@ TEST(PatternSearch, ReadsALargeFileOnceInOrder) {
     EXPECT_EQ(backward ? reads.back().offset : reads.front().offset, 0U);
     EXPECT_EQ(backward ? reads.front().offset + reads.front().count : reads.back().offset + reads.back().count, size);
     EXPECT_EQ(total, size + overlap * (reads.size() - 1)) << "every byte is read once, the seams twice";
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+PreparedSearch utf8_prepared_of(std::string_view text) {
+  PreparedSearch prepared;
+  prepare_utf8_case_search(prepared, pattern_of(text));
+  return prepared;
+}
+
+TEST(PatternSearch, Utf8LettersMatchInAnyCaseBothWays) {
+  struct Case {
+    std::string_view pattern, file, first, last;  // the first and the last match, as they stand
+  };
+  const Case cases[] = {
+      {"привет", "xx ПРИВЕТ yy ПрИвЕт zz", "ПРИВЕТ", "ПрИвЕт"},
+      {"ПРИВЕТ", "привет", "привет", "привет"},
+      {"ёлка", "ЕЛКА ЁЛКА елка", "ЁЛКА", "ЁЛКА"},
+      {"grüße", "GRÜSSE GRÜßE", "GRÜßE", "GRÜßE"},
+      {"σοφία", "ΣΟΦΊΑ ςοφια σοφία", "ΣΟΦΊΑ", "σοφία"},
+      {"ÿ", "Ÿ", "Ÿ", "Ÿ"},
+      {"Łódź", "ŁÓDŹ łódź", "ŁÓDŹ", "łódź"},
+      // Ѐ and Ѡ hold the lead of one case of р and the trail of the other.
+      {"р", "ЀѠ Р", "Р", "Р"},
+      {"пр??вет", "ПРИВЕТ", "ПРИВЕТ", "ПРИВЕТ"},
+      {"日本語", "日本語 日本語", "日本語", "日本語"},
+      {"ΐ", "ΐ Ϊ́", "ΐ", "ΐ"},
+      // Bytes that are no UTF-8 letter match only themselves (no code-page folding).
+      {"\xA0", "\x80\xA0", "\xA0", "\xA0"},
+  };
+  for (const Case& c : cases) {
+    const PreparedSearch prepared = utf8_prepared_of(c.pattern);
+    const std::span<const std::uint8_t> file = bytes_of(c.file);
+    EXPECT_EQ(find_first_in(prepared, file, 0), c.file.find(c.first)) << c.pattern;
+    EXPECT_EQ(find_last_in(prepared, file, 0, file.size()), c.file.rfind(c.last)) << c.pattern;
+  }
+}
+
+// A letter split by a chunk edge is found from either side, in a file read chunk by chunk.
+TEST(PatternSearch, Utf8LettersAcrossChunkEdges) {
+  for (const std::size_t at : {search_chunk_size - 1, search_chunk_size - 6, search_chunk_size + 1}) {
+    std::vector<std::uint8_t> file(2 * search_chunk_size + 100, 'x');
+    const std::string_view word = "ПрИвЕт";
+    std::copy(word.begin(), word.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    const PreparedSearch prepared = utf8_prepared_of("привет");
+    const SearchRange whole{0, file.size()};
+    EXPECT_EQ(offset_or_none(search_forward(prepared, reader_of(file), 0, whole, go_on)), at);
+    EXPECT_EQ(offset_or_none(search_backward(prepared, reader_of(file), file.size(), whole, go_on)), at);
+  }
+}
+
+// Random text of letters in all their cases, the forms that share a lead or a trail byte with
+// them, and stray bytes: every first and last match agrees with the plain definition.
+TEST(PatternSearch, Utf8CaseSearchAgreesWithAPlainScan) {
+  std::mt19937 random(27);
+  const std::array<std::string_view, 16> pieces = {"а", "А", "р", "Р", "Ѐ", "Ѡ", "σ", "ς", "Σ", "ё",
+                                                   "Ё", "a", "A", "ß", "\xD0", "\x80"};
+  std::string text;
+  while (text.size() < 6000) text += pieces[random() % pieces.size()];
+  const std::span<const std::uint8_t> buffer = bytes_of(text);
+  for (int trial = 0; trial < 150; ++trial) {
+    SearchPattern pattern;
+    pattern.length = 1 + random() % search_pattern_limit;
+    const std::size_t from = random() % (buffer.size() - pattern.length);
+    for (std::size_t i = 0; i < pattern.length; ++i) {
+      pattern.bytes[i] = buffer[from + i];
+      pattern.wildcard[i] = i != 0 && random() % 8 == 0;
+    }
+    PreparedSearch prepared;
+    prepare_utf8_case_search(prepared, pattern);
+    std::optional<std::size_t> first;
+    std::optional<std::size_t> last;
+    for (std::size_t start = 0; start + pattern.length <= buffer.size(); ++start) {
+      if (!plain_utf8_match(pattern, buffer, start)) continue;
+      if (!first) first = start;
+      last = start;
+    }
+    EXPECT_EQ(find_first_in(prepared, buffer, 0), first) << trial;
+    EXPECT_EQ(find_last_in(prepared, buffer, 0, buffer.size()), last) << trial;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "exe/executable_state.h"
+#include "exe/row_table.h"
 #include "file/file_context.h"
 #include "records/file_ring.h"
 #include "records/settings.h"
@@ -72,67 +73,6 @@ std::string address_text(std::uint64_t value, bool is_64) {
   return is_64 ? format_text("%.16llX", static_cast<u64>(value)) : format_text("%.8llX", static_cast<u64>(value));
 }
 
-// A file offset to go to for a range of `size` bytes at `start`: its first or its last byte.
-std::int64_t range_end(std::uint64_t start, std::uint64_t size, bool last) {
-  return static_cast<std::int64_t>(last ? start + size - 1 : start);
-}
-
-// The rows of a table and where Enter (first byte) and Ctrl-Enter (last byte) go from them.
-struct RowTable {
-  std::string_view caption;
-  int width = 0;
-  std::size_t count = 0;
-  std::function<std::string(std::size_t)> row;
-  // The file range of a row; size 0 when it has no bytes in the file.
-  std::function<std::pair<std::uint64_t, std::uint64_t>(std::size_t)> range;
-};
-
-const RowTable* shown_table = nullptr;
-
-const char* row_of(int index, void*) {
-  static std::string text;
-  text = shown_table->row(static_cast<std::size_t>(index));
-  return text.c_str();
-}
-
-// Runs a table: a file offset to go to, or leave_view for Esc. A row without bytes in the file
-// beeps.
-std::int64_t run_row_table(const RowTable& table) {
-  shown_table = &table;
-  ListRecord list;
-  list_initialise(list, table.caption, table.width);
-  list_set_range(list, 0, 0, static_cast<int>(table.count), table_rows);
-  list.row_width = table.width;
-  list_set_colours(list, palette_colour(palette_index::list_frame), palette_colour(palette_index::list_selected),
-                   palette_colour(palette_index::list_item));
-  list_normalize(list);
-  const Keybar bar = compact_bar({label_number("Help"), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  save_cursor();
-  open_window(list.rows, list.width, {list.title, 'C'}, {}, {}, 'C', list.frame_colour, 0);
-  std::int64_t result = leave_view;
-  for (bool running = true; running;) {
-    draw_list_rows(list, false, nullptr, row_of);
-    const std::uint16_t code = read_list_key(&bar, list);
-    if (code == key::esc) {
-      running = false;
-    } else if ((code == key::enter || code == key::ctrl_enter) && list.count > 0) {
-      const auto [start, size] = table.range(static_cast<std::size_t>(list.selection));
-      if (size == 0) {
-        error_beep();
-        continue;
-      }
-      result = range_end(start, size, code == key::ctrl_enter);
-      running = false;
-    } else if (code == key::f1) {
-      show_help("HeaderELF");
-    }
-  }
-  close_window();
-  restore_cursor();
-  shown_table = nullptr;
-  return result;
-}
-
 std::int64_t run_segment_table() {
   const bool is_64 = image().header().is_64;
   const std::uint64_t file_size = file_context.file_size;
@@ -143,7 +83,8 @@ std::int64_t run_segment_table() {
         const ElfSegment& s = image().segments()[i];
         if (s.offset >= file_size || s.file_size == 0) return {0, 0};
         return {s.offset, std::min(s.file_size, file_size - s.offset)};
-      }};
+      },
+      "HeaderELF"};
   return run_row_table(table);
 }
 
@@ -157,7 +98,8 @@ std::int64_t run_elf_section_table() {
                          const ElfSection& s = sections()[i];
                          if (!s.in_file(file_size)) return {0, 0};
                          return {s.offset, s.size};
-                       }};
+                       },
+                       "HeaderELF"};
   return run_row_table(table);
 }
 

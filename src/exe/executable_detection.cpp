@@ -87,11 +87,11 @@ std::optional<std::vector<SectionHeader>> read_sections(ByteSource& source, cons
   return read_section_table(table, count);
 }
 
-// The PE image whose header copy starts `block`; the image stays MZ when this fails.
+// The PE32 or PE32+ image whose header copy starts `block`; the image stays MZ when this fails.
 void detect_pe(ByteSource& source, const Block& block, ExecutableImage& image, DetectionNotices& notices) {
   const PeHeader header = read_pe_header(std::span(block).first(pe_header_copy_size));
-  if (header.magic != pe32_magic) {
-    if (header.magic != pe32_plus_magic) report(notices, "Unknow header magic: %.4X", header.magic);
+  if (header.magic != pe32_magic && header.magic != pe32_plus_magic) {
+    report(notices, "Unknow header magic: %.4X", header.magic);
     return;
   }
   const std::uint64_t table_offset =
@@ -102,13 +102,14 @@ void detect_pe(ByteSource& source, const Block& block, ExecutableImage& image, D
   std::optional<std::vector<SectionHeader>> sections = read_sections(source, header, table_offset, notices);
   if (!sections) return;
   PeImage pe(header, std::move(*sections), image.new_header_offset, source.size());
-  if (header.machine == i386_machine) {
-    image.i386 = true;
-  } else {
+  image.i386 = header.machine == i386_machine;
+  if (header.machine != (header.is_pe32_plus() ? amd64_machine : i386_machine)) {
     report(notices, "Machine %.4X is not supported", header.machine);
   }
   image.image_data_start = pe.image_data_start();
   image.code_ranges = pe.code_ranges();
+  image.imports = read_imports(source, pe);
+  image.exports = read_exports(source, pe);
   image.pe.emplace(std::move(pe));
   image.kind = FormatKind::pe;
 }
@@ -146,7 +147,8 @@ bool ExecutableImage::addresses_pass_4gib() const {
 int ExecutableImage::code_width_at(std::uint64_t offset, FormatKind effective_kind) const {
   if (elf) return elf->code_width_at(offset);
   if (!mz_signature) return 0;
-  return effective_kind == FormatKind::pe ? 32 : 16;
+  if (effective_kind == FormatKind::pe && pe) return pe->code_width();
+  return 16;
 }
 
 std::uint64_t ExecutableImage::entry_point_offset() const {

@@ -1,4 +1,4 @@
-// Executable detection: whether a file is a DOS program (MZ), a 32-bit Windows image (PE) or an
+// Executable detection: whether a file is a DOS program (MZ), a Windows image (PE32 or PE32+) or an
 // ELF image, with everything found on the way: the MZ chain, the DOS relocations, and for a PE
 // or ELF file its image model. Any file that is neither counts as MZ.
 #pragma once
@@ -12,6 +12,7 @@
 #include "exe/elf_sections.h"
 #include "exe/image_source.h"
 #include "exe/mz_chain.h"
+#include "exe/pe_directories.h"
 #include "exe/pe_image.h"
 
 namespace vorn {
@@ -30,6 +31,8 @@ struct ExecutableImage {
   MzChain chain;
   FixupTables fixups;
   std::optional<PeImage> pe;    // present exactly when kind is PE
+  std::vector<ImportedLibrary> imports;  // of a PE image
+  ExportTable exports;                   // of a PE image
   std::optional<ElfImage> elf;  // present exactly when kind is ELF
   std::vector<ElfSection> elf_sections;
   std::vector<CodeRange> code_ranges;
@@ -44,8 +47,8 @@ struct ExecutableImage {
   // True for an image some of whose addresses lie at or above 4 GiB.
   bool addresses_pass_4gib() const;
   // The instruction width the code at an offset asks for: 16 in a DOS program or stub, 32 in
-  // a PE image's data; in an ELF image 64 or 32 in the executable segments of x86-64 or i386
-  // code; 0 where the file says nothing.
+  // a PE32 image's data, 64 in an AMD64 PE32+ image's; in an ELF image 64 or 32 in the
+  // executable segments of x86-64 or i386 code; 0 where the file says nothing.
   int code_width_at(std::uint64_t offset, FormatKind effective_kind) const;
   // The entry point's file offset; all ones for an image entry point that maps to none.
   std::uint64_t entry_point_offset() const;

@@ -9,6 +9,7 @@
 #include "exe/elf_header_view.h"
 #include "exe/executable_state.h"
 #include "exe/header_labels.h"
+#include "exe/pe_directory_tables.h"
 #include "exe/section_table.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
@@ -116,6 +117,8 @@ Keybar pe_bar(bool entry, bool overlay) {
   Keybar bar{};
   constexpr BarVariant plain = BarVariant::plain;
   set_key(bar, plain, 0, label_number("Help"), true);
+  set_key(bar, plain, 1, label_number("Import"), !executable.image.imports.empty());
+  set_key(bar, plain, 2, label_number("Export"), !executable.image.exports.functions.empty());
   set_key(bar, plain, 3, label_number("GoHdr"), true);
   set_key(bar, plain, 4, label_number("Entry"), entry);
   set_key(bar, plain, 5, label_number("ObjTbl"), true);
@@ -124,7 +127,33 @@ Keybar pe_bar(bool entry, bool overlay) {
   return bar;
 }
 
-std::int64_t show_pe_header(const PeImage& pe) {
+// The image base (16 digits in PE32+, whose base has 64 bits), the image's size and its format.
+void add_image_lines(const PeHeader& h) {
+  const std::string base = pe_address_text(h, h.image_base);
+  text_window_add("%-16.16s%16s \263 %-23.23s%.8X", "Image base", base.c_str(), "Size of image", h.size_of_image);
+  text_window_add("%-27.27s%5s \263 %-23.23s%8u", "Format", h.is_pe32_plus() ? "PE32+" : "PE32", "Number of dirs",
+                  h.number_of_rva_and_sizes);
+}
+
+// The sixteen data directories in two columns: name, RVA and size.
+void add_directory_lines(const PeHeader& h) {
+  constexpr std::size_t half = data_directory_count / 2;
+  text_window_add("%-15.15s%8s %8s \263 %-14.14s%8s %8s", "Directory", "RVA", "Size", "Directory", "RVA", "Size");
+  for (std::size_t i = 0; i < half; ++i) {
+    const DataDirectory& left = h.directories[i];
+    const DataDirectory& right = h.directories[i + half];
+    text_window_add("%-15.15s%.8X %.8X \263 %-14.14s%.8X %.8X", data_directory_name(i).data(), left.rva, left.size,
+                    data_directory_name(i + half).data(), right.rva, right.size);
+  }
+}
+
+// The lists the PE view opens, each shown once the view's box is closed (the box is as tall as
+// a list): a place to go to, -1 or -2 after Esc.
+std::int64_t pe_sections_list() { return run_section_table(executable.image.pe->sections().size()); }
+using PeList = std::int64_t (*)();
+
+// One showing of the box: a result, or stay_in_view with the list the user asked for.
+std::int64_t show_pe_header(const PeImage& pe, PeList& list) {
   const Overlay overlay = pe.overlay();
   const std::uint64_t entry = executable.image.entry_point_offset();
   const Keybar bar = pe_bar(entry != no_address, overlay.start != 0);
@@ -133,13 +162,17 @@ std::int64_t show_pe_header(const PeImage& pe) {
   text_window_start(pe_box_lines, pe_box_width);
   text_window_add("%-27.27s%5u \263 %-14.14s%17.17s", label(90), unsigned{h.number_of_sections}, label(89), machine.c_str());
   text_window_add("%-24.24s%.8X \263 %-23.23s%.8X", label(16), h.address_of_entry_point, label(98), h.size_of_code);
+  add_image_lines(h);
+  add_directory_lines(h);
   text_window_show({}, {}, 0);
   for (;;) {
     switch (read_key(&bar)) {
       case key::f1: show_help("HeaderPE"); break;
+      case key::f2: list = run_import_table; return stay_in_view;
+      case key::f3: list = run_export_table; return stay_in_view;
       case key::f4: return pe.new_header_offset();
       case key::f5: return static_cast<std::int64_t>(entry);
-      case key::f6: return run_section_table(pe.sections().size());
+      case key::f6: list = pe_sections_list; return stay_in_view;
       case key::f8: return switch_view;
       case key::alt_f2: return static_cast<std::int64_t>(overlay.start);
       case key::esc: return leave_view;
@@ -152,8 +185,13 @@ std::int64_t pe_header_view() {
   executable.pe_header_seen = true;
   std::int64_t result = stay_in_view;
   while (result == stay_in_view) {
-    result = show_pe_header(*executable.image.pe);
+    PeList list = nullptr;
+    result = show_pe_header(*executable.image.pe, list);
     close_window();
+    if (list != nullptr) {
+      result = list();
+      if (result == leave_view) result = stay_in_view;
+    }
   }
   load_window(current_file().top_offset);
   return result;

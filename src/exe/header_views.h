@@ -1,6 +1,7 @@
 // The header views (F8 in the Hex and Decode views): the MZ header of the DOS program, its
-// overlays or stub, and the PE header of a 32-bit image, each a box with keys that jump to the
-// places the header points at.
+// overlays or stub, and the PE header of a PE32 or PE32+ image (with its data directories and
+// lists of its imports and exports), each a box with keys that jump to the places the header
+// points at.
 #pragma once
 
 #include <cstdint>

@@ -29,11 +29,19 @@ PeHeader read_pe_header(std::span<const std::uint8_t> bytes) {
   h.magic = word_field(copy, 24);
   h.size_of_code = dword_field(copy, 28);
   h.address_of_entry_point = dword_field(copy, 40);
-  h.image_base = dword_field(copy, 52);
+  h.image_base = h.is_pe32_plus() ? qword_field(copy, 48) : dword_field(copy, 52);
   h.section_alignment = dword_field(copy, 56);
   h.file_alignment = dword_field(copy, 60);
   h.size_of_image = dword_field(copy, 80);
   h.size_of_headers = dword_field(copy, 84);
+  // PE32+ widens the four stack and heap sizes to 64 bits, moving what follows them by 16.
+  const std::size_t count_at = h.is_pe32_plus() ? 132 : 116;
+  h.number_of_rva_and_sizes = dword_field(copy, count_at);
+  const std::size_t held = std::min<std::size_t>(h.number_of_rva_and_sizes, data_directory_count);
+  for (std::size_t i = 0; i < held; ++i) {
+    const std::size_t at = count_at + 4 + 8 * i;
+    h.directories[i] = DataDirectory{dword_field(copy, at), dword_field(copy, at + 4)};
+  }
   return h;
 }
 
@@ -155,6 +163,19 @@ std::uint32_t PeImage::rva_to_offset(std::uint32_t rva) const {
   return rva < header_.size_of_headers ? rva : no_rva;
 }
 
+std::uint64_t PeImage::mapped_run(std::uint32_t rva) const {
+  const std::uint32_t offset = rva_to_offset(rva);
+  if (offset == no_rva || offset >= file_size_) return 0;
+  std::uint64_t end = file_size_;
+  if (!flat_) {
+    const int section = rva_to_section(rva);
+    end = section < 0 ? header_.size_of_headers
+                      : raw_start(static_cast<std::size_t>(section)) + mapped_size(static_cast<std::size_t>(section));
+  }
+  const std::uint64_t limit = std::min(end, file_size_);
+  return offset < limit ? limit - offset : 0;
+}
+
 std::uint32_t PeImage::va_to_rva(std::uint64_t va) const {
   if (va == no_address) return no_rva;
   if (va >= header_.image_base) va -= header_.image_base;
@@ -216,6 +237,11 @@ Overlay PeImage::overlay() const {
   const std::uint64_t start = round_up(raw_end(highest_index), header_.effective_file_alignment());
   if (start >= file_size_) return {};
   return {start, file_size_ - start};
+}
+
+int PeImage::code_width() const {
+  if (!header_.is_pe32_plus()) return 32;
+  return header_.machine == amd64_machine ? 64 : 0;
 }
 
 std::vector<CodeRange> PeImage::code_ranges() const {

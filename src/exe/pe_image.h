@@ -1,4 +1,4 @@
-// The image model of a 32-bit Portable Executable: a copy of its headers, the section table
+// The image model of a Portable Executable (PE32, and PE32+ with its 64-bit image base): a copy of its headers, the section table
 // with the extent of every section in the file, and the translations between file offsets,
 // relative virtual addresses (RVA) and virtual addresses (VA = image base + RVA).
 #pragma once
@@ -19,6 +19,15 @@ inline constexpr std::size_t section_table_header_distance = 24;  // signature a
 inline constexpr std::uint16_t pe32_magic = 0x10B;
 inline constexpr std::uint16_t pe32_plus_magic = 0x20B;
 inline constexpr std::uint16_t i386_machine = 0x014C;
+inline constexpr std::uint16_t amd64_machine = 0x8664;
+inline constexpr std::size_t data_directory_count = 16;
+
+// One entry of the optional header's table of data directories: where a table of the image
+// (exports, imports, ...) lies, as an RVA and a size.
+struct DataDirectory {
+  std::uint32_t rva = 0;
+  std::uint32_t size = 0;
+};
 
 // The fields of the header copy that the program uses.
 struct PeHeader {
@@ -29,17 +38,24 @@ struct PeHeader {
   std::uint16_t magic = 0;
   std::uint32_t size_of_code = 0;
   std::uint32_t address_of_entry_point = 0;
-  std::uint32_t image_base = 0;
+  std::uint64_t image_base = 0;         // 32 bits in PE32, 64 in PE32+
   std::uint32_t section_alignment = 0;  // as stored; 0 counts as 0x1000
   std::uint32_t file_alignment = 0;     // as stored; 0 counts as 0x200
   std::uint32_t size_of_image = 0;
   std::uint32_t size_of_headers = 0;
+  std::uint32_t number_of_rva_and_sizes = 0;  // as stored
+  // The directories the header holds (at most NumberOfRvaAndSizes of them); the rest are zero.
+  std::array<DataDirectory, data_directory_count> directories{};
 
+  bool is_pe32_plus() const { return magic == pe32_plus_magic; }
+  // The size of an address slot in the image: 8 bytes in PE32+, 4 in PE32.
+  std::uint32_t pointer_size() const { return is_pe32_plus() ? 8 : 4; }
   std::uint32_t effective_section_alignment() const { return section_alignment != 0 ? section_alignment : 0x1000; }
   std::uint32_t effective_file_alignment() const { return file_alignment != 0 ? file_alignment : 0x200; }
 };
 
-// The header from its copy (starting at the signature); bytes the copy lacks read as zero.
+// The header from its copy (starting at the signature); bytes the copy lacks read as zero. The
+// fields after the entry point lie further on in PE32+, whose image base has 64 bits.
 PeHeader read_pe_header(std::span<const std::uint8_t> bytes);
 
 struct SectionHeader {
@@ -104,10 +120,13 @@ class PeImage {
   std::uint32_t va_to_offset(std::uint64_t va) const;
   // A typed address: a VA, or else an RVA; all ones when it maps to no file offset.
   std::uint64_t address_to_offset(std::uint64_t address) const;
+  // How many bytes from `rva` on the file holds one after the other (to the end of the mapped
+  // part of its section, of the headers or of the file); 0 when the RVA maps to none.
+  std::uint64_t mapped_run(std::uint32_t rva) const;
   // The VA shown for a file offset; all ones when the offset maps to none.
   std::uint64_t offset_to_va(std::uint64_t offset) const;
-  // One past the highest VA that offset_to_va can give: the 32-bit base plus the reach of the
-  // headers and sections, which together can pass 4 GiB.
+  // One past the highest VA that offset_to_va can give: the base plus the reach of the headers
+  // and sections, which together can pass 4 GiB (a PE32+ base alone may lie above it).
   std::uint64_t address_end() const;
   // new-header offset + n, or 0 for n = 0.
   std::uint64_t header_offset_to_file(std::uint32_t n) const;
@@ -117,6 +136,9 @@ class PeImage {
   std::uint32_t entry_point_offset() const { return rva_to_offset(header_.address_of_entry_point); }
   // The sections that hold code, as file ranges sorted by start.
   std::vector<CodeRange> code_ranges() const;
+  // The instruction width of the image's code: 32 in PE32, 64 in a PE32+ image of the AMD64;
+  // 0 for a PE32+ image of another machine (its code is not x86 code).
+  int code_width() const;
 
  private:
   void compute_extents();

@@ -22,25 +22,11 @@
 namespace vorn {
 namespace {
 
+using testing::command_output;
 using testing::detect;
+using testing::file_bytes;
 using testing::put_u16;
 using testing::put_u32;
-
-std::string command_output(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> chunk;
-  std::size_t got = 0;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), got);
-  pclose(pipe);
-  return output;
-}
-
-std::vector<std::uint8_t> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A small C program with code, read-only data, data and a zeroed array (memory past the file).
 constexpr std::string_view program_source =

@@ -45,11 +45,11 @@ std::vector<std::uint8_t> shaped_file(const std::uint8_t* data, std::size_t size
     file[pe_at + 1] = 'E';
   }
   file.insert(file.end(), data + 1, data + size);
-  // Mostly a PE32 magic, so that the section table is read; mostly fewer than 256 sections,
-  // so that the fuzzer keeps its pace (huge tables are tried too).
+  // Mostly a PE32 or PE32+ magic, so that the section table is read; mostly fewer than 256
+  // sections, so that the fuzzer keeps its pace (huge tables are tried too).
   if ((shape & 3) == 3 && file.size() > pe_at + 26) {
     file[pe_at + 24] = 0x0B;
-    file[pe_at + 25] = 0x01;
+    file[pe_at + 25] = (shape & 0x40) != 0 ? 0x02 : 0x01;
     if ((shape & 0x1C) != 0) file[pe_at + 7] = 0;
   }
   return file;

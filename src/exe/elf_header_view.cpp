@@ -30,7 +30,6 @@ constexpr std::int64_t leave_view = -1;
 constexpr std::int64_t switch_view = -3;
 constexpr int box_lines = 12;
 constexpr int box_width = 48;
-constexpr int table_rows = 14;
 
 constexpr std::string_view segment_caption = "Number Type        Offset   Address          FileSize MemSize  Flg";
 constexpr std::string_view section_caption_64 =

@@ -21,6 +21,7 @@ using u64 = unsigned long long;
 using FileRange = std::pair<std::uint64_t, std::uint64_t>;
 
 const PeImage& image() { return *executable.image.pe; }
+const std::vector<ExportedFunction>& exported() { return executable.image.exports.functions; }
 
 // The `size` bytes at an RVA as a file range; size 0 when the file does not hold them all.
 FileRange rva_range(std::uint32_t rva, std::uint64_t size) {
@@ -78,12 +79,12 @@ std::int64_t run_import_table() {
 }
 
 std::int64_t run_export_table() {
-  const std::vector<ExportedFunction>& functions = executable.image.exports.functions;
-  const RowTable table{export_caption, export_width, functions.size(),
-                       [&functions](std::size_t i) { return export_row_text(image().header(), functions[i]); },
-                       [&functions](std::size_t i) -> FileRange {
-                         if (!functions[i].forwarder.empty()) return {0, 0};
-                         return rva_range(functions[i].rva, 1);
+  const RowTable table{export_caption, export_width, exported().size(),
+                       [](std::size_t i) { return export_row_text(image().header(), exported()[i]); },
+                       [](std::size_t i) -> FileRange {
+                         const ExportedFunction& function = exported()[i];
+                         if (!function.forwarder.empty()) return {0, 0};
+                         return rva_range(function.rva, 1);
                        },
                        "HeaderPE"};
   return run_row_table(table);

@@ -66,36 +66,26 @@ bool is_wide(char32_t code) { return code >= 0x1100 && in_ranges(wide_ranges, co
 }  // namespace
 
 Utf8Char read_utf8(std::string_view in) {
-  const auto lead = static_cast<std::uint8_t>(in[0]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  std::uint32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1Fu, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0Fu, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07u, smallest = 0x10000;
-  } else {
-    return {-1, 1};
+  const Utf8Decoded read = decode_utf8(std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()));
+  switch (read.status) {
+    case Utf8Status::valid:
+      return {static_cast<std::int32_t>(read.code), read.length};
+    case Utf8Status::incomplete:
+      return {-1, 0};
+    case Utf8Status::invalid:
+      break;
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= in.size()) return {-1, 0};
-    const auto next = static_cast<std::uint8_t>(in[i]);
-    if ((next & 0xC0) != 0x80) return {-1, i};
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {-1, length};
-  return {static_cast<std::int32_t>(code), length};
+  return {-1, read.length};
 }
+
+bool takes_no_cell(char32_t code) { return code >= 0x300 && in_ranges(unshown_ranges, code); }
 
 int character_cells(char32_t code) { return is_wide(code) ? 2 : 1; }
 
 char32_t visible_character(char32_t code) {
   if (code >= 0x20 && code < 0x7F) return code;
   if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code > 0x10FFFF) return replacement_character;
-  return code >= 0x300 && in_ranges(unshown_ranges, code) ? replacement_character : code;
+  return takes_no_cell(code) ? replacement_character : code;
 }
 
 char32_t cell_glyph(std::span<const ScreenCell> row, std::size_t column) {

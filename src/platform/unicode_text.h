@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/console_backend.h"
+#include "platform/utf8_text.h"
 
 namespace vorn {
 
@@ -23,6 +24,10 @@ struct Utf8Char {
   std::size_t length = 0;
 };
 Utf8Char read_utf8(std::string_view in);
+
+// True for the marks that take no cell of their own (combining, zero-width, variation
+// selectors) and those that change the direction of the text around them.
+bool takes_no_cell(char32_t code);
 
 // 2 for a double-width (East Asian wide or fullwidth) character, else 1.
 int character_cells(char32_t code);

@@ -97,7 +97,7 @@ void page_down(benchmark::State& state, const std::string& opening) {
 BENCHMARK_CAPTURE(page_down, text, std::string("F4 F1"))->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(page_down, text_utf16, std::string("F4 F1 F8 End Enter"))
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(page_down, text_translated, std::string("F4 F1 F8 Down Enter"))
+BENCHMARK_CAPTURE(page_down, text_translated, std::string("F4 F1 F8 Down Down Enter"))
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(page_down, hex, std::string("F4 F2"))->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(page_down, decode, std::string("F4 F3"))->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -90,13 +90,15 @@ void apply_view_defaults(FileState& state) {
   const auto bytes = valid_window(state);
   bool text = looks_like_text(bytes);
   const bool utf16 = !text && settings.default_table == 0 && looks_like_utf16(bytes);
-  text = text || utf16;
+  const bool utf8 = !utf16 && settings.default_table == 0 && looks_like_utf8_text(bytes, file_context.file_size);
+  text = text || utf16 || utf8;
 
   state.mode = static_cast<std::uint32_t>(start_mode());
   state.address_display = settings.address_display == 'L' ? 1 : 0;
   state.code_page.character_width = utf16 ? 2 : 1;
-  state.code_page.table_index =
-      utf16 ? (file_hooks.loaded_table_count ? file_hooks.loaded_table_count() : 0) + 1 : settings.default_table;
+  state.code_page.table_index = utf16  ? (file_hooks.utf16_table_entry ? file_hooks.utf16_table_entry() : 1)
+                                 : utf8 ? utf8_table_entry
+                                        : settings.default_table;
   state.code_page.code_page = settings.default_code_page;
   state.wrap = choose(settings.wrap, !text) ? 1 : 0;
   state.tabs = choose(settings.tabs, text) ? 1 : 0;

@@ -27,8 +27,8 @@ struct FileHooks {
   void (*push_position)() = nullptr;
   // A file of a search across the command-line files is missing: go on with the next one.
   void (*skip_to_next_listed_file)() = nullptr;
-  // The number of translation tables loaded from the data file.
-  int (*loaded_table_count)() = nullptr;
+  // The entry of the table list that reads UTF-16 (after the tables loaded from the data file).
+  int (*utf16_table_entry)() = nullptr;
 };
 
 extern FileHooks file_hooks;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/utf8_text.h"
+
 namespace vorn {
 namespace {
 
 constexpr std::size_t text_test_length = 1024;
 constexpr std::size_t line_feed_scan_length = 295;
+constexpr std::size_t utf8_test_length = 64 * 1024;
 
 std::uint16_t unit_at(std::span<const std::uint8_t> bytes, std::size_t index) {
   return static_cast<std::uint16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
@@ -74,6 +77,11 @@ LineFeed detect_line_feed(std::span<const std::uint8_t> bytes) {
     }
   }
   return LineFeed::cr_lf;
+}
+
+bool looks_like_utf8_text(std::span<const std::uint8_t> bytes, std::uint64_t file_size) {
+  const auto tested = bytes.first(std::min(bytes.size(), utf8_test_length));
+  return looks_like_utf8(tested, tested.size() < file_size);
 }
 
 }  // namespace vorn

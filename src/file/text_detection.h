@@ -18,6 +18,11 @@ bool looks_like_text(std::span<const std::uint8_t> bytes);
 // surrogates).
 bool looks_like_utf16(std::span<const std::uint8_t> bytes);
 
+// UTF-8 text: the first 64 KiB of the file (`bytes` from its start, `file_size` in all) are
+// well-formed UTF-8, a sequence cut at the 64 KiB edge included, and hold at least one
+// character beyond ASCII.
+bool looks_like_utf8_text(std::span<const std::uint8_t> bytes, std::uint64_t file_size);
+
 // The line feed of the first 295 bytes: the first CR followed by LF gives CR/LF, a CR alone
 // gives CR, an LF first gives LF, none gives CR/LF.
 LineFeed detect_line_feed(std::span<const std::uint8_t> bytes);

@@ -23,6 +23,10 @@ struct OffsetBase {
   std::int32_t next_slot = 0;
 };
 
+// The entry of the table list that reads the bytes as UTF-8 ("As Is" is entry 0, the loaded
+// tables and UTF-16 follow it).
+inline constexpr std::int32_t utf8_table_entry = 1;
+
 // How bytes are shown as characters (code page, character width and translation table).
 struct CodePageRecord {
   std::int32_t table_index = 0;

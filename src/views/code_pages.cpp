@@ -78,8 +78,6 @@ std::uint8_t map_typed_character(std::uint8_t character) {
 void suspend_translation() { code_page_tables.translation_on = false; }
 void resume_translation() { code_page_tables.translation_on = true; }
 
-int loaded_table_count() { return code_page_tables.count; }
-
 // A file state reopened with a table index the list no longer has shows its bytes as they are.
 void check_table_index(FileState& state) {
   if (state.code_page.table_index < 0 || state.code_page.table_index > utf16_entry()) {
@@ -125,26 +123,31 @@ void load_chv_file(std::string_view directory) {
     std::memcpy(code_page_tables.sets[set].data(), bytes.data() + 32 + 32 * set, sizeof(CharacterSet));
 }
 
-int utf16_entry() { return code_page_tables.count + 1; }
-int table_list_length() { return code_page_tables.count + 2; }
+int utf16_entry() { return first_loaded_entry + code_page_tables.count; }
+int table_list_length() { return utf16_entry() + 1; }
 
 bool is_utf16(const CodePageRecord& record) { return record.table_index == utf16_entry(); }
+bool is_utf8(const CodePageRecord& record) { return record.table_index == utf8_table_entry; }
 
-const TranslationTable* selected_table(const CodePageRecord& record) {
-  if (record.table_index < 1 || record.table_index > code_page_tables.count) return nullptr;
-  return &code_page_tables.tables[static_cast<std::size_t>(record.table_index - 1)];
+const TranslationTable* loaded_table(int entry) {
+  const int index = entry - first_loaded_entry;
+  if (index < 0 || index >= code_page_tables.count) return nullptr;
+  return &code_page_tables.tables[static_cast<std::size_t>(index)];
 }
+
+const TranslationTable* selected_table(const CodePageRecord& record) { return loaded_table(record.table_index); }
 
 std::string table_entry_name(int entry, const CodePageRecord& record) {
   if (entry == 0) return "As Is";
-  if (entry <= code_page_tables.count) {
-    return std::string(code_page_tables.tables[static_cast<std::size_t>(entry - 1)].name_text());
-  }
+  if (entry == utf8_table_entry) return "UTF-8";
+  if (const TranslationTable* table = loaded_table(entry)) return std::string(table->name_text());
   const std::string page = record.code_page == 0   ? "ACP"
                            : record.code_page == 1 ? "OEMCP"
                                                    : std::to_string(record.code_page);
   return "Unicode-CP_" + page + (record.parity != 0 ? "(Odd)" : "(Even)");
 }
+
+bool utf8_mode() { return is_utf8(current_file().code_page) && program.current_mode != decode_mode; }
 
 bool utf16_mode() { return is_utf16(current_file().code_page) && program.current_mode != decode_mode; }
 
@@ -257,7 +260,7 @@ void install_code_pages() {
   line_editor_hooks.resume_translation = resume_translation;
   line_editor_hooks.display_char = display_char;
   line_editor_hooks.keyboard_char = map_typed_character;
-  file_hooks.loaded_table_count = loaded_table_count;
+  file_hooks.utf16_table_entry = utf16_entry;
   file_hooks.file_opened = check_table_index;
 }
 

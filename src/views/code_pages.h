@@ -1,6 +1,6 @@
 // Code pages and translation tables: how the views show file bytes as characters and take
-// typed characters as bytes. A file state shows its bytes "As Is", through one of the tables
-// loaded from VORN.XLT, or as UTF-16 code units converted to a code page. VORN.CHV holds the
+// typed characters as bytes. A file state shows its bytes "As Is", as UTF-8 characters, through
+// one of the tables loaded from VORN.XLT, or as UTF-16 code units converted to a code page. VORN.CHV holds the
 // two character sets that make up strings.
 #pragma once
 
@@ -66,17 +66,23 @@ void reset_code_pages();
 void load_xlat_file(std::string_view directory);
 void load_chv_file(std::string_view directory);
 
-// Entries of the table list: 0 "As Is", 1..count the tables, count + 1 UTF-16.
+// Entries of the table list: 0 "As Is", 1 UTF-8 (utf8_table_entry), 2..count + 1 the tables,
+// count + 2 UTF-16.
+inline constexpr int first_loaded_entry = utf8_table_entry + 1;
 int utf16_entry();
 int table_list_length();
 bool is_utf16(const CodePageRecord& record);
-// The loaded table a record selects; nullptr for "As Is" and UTF-16.
+bool is_utf8(const CodePageRecord& record);
+// The loaded table of an entry, or the one a record selects; nullptr for the other entries.
+const TranslationTable* loaded_table(int entry);
 const TranslationTable* selected_table(const CodePageRecord& record);
 // The name the table list shows for an entry ("Unicode-CP_OEMCP(Even)" for UTF-16).
 std::string table_entry_name(int entry, const CodePageRecord& record);
 
-// True when the current view shows UTF-16 units (the Decode view always shows bytes).
+// True when the current view shows UTF-16 units, or UTF-8 characters (the Decode view always
+// shows bytes).
 bool utf16_mode();
+bool utf8_mode();
 // The byte taken for a typed key code (display_translation.h has the other direction).
 std::uint16_t keyboard_char(std::uint16_t code);
 // The case folding for searches: the UTF-16 upper-case table in UTF-16 mode, else the

@@ -45,7 +45,7 @@ struct Chooser {
   ListRecord list;
   Keybar bar;
   std::string utf16_name;
-  std::array<std::string, max_tables + 2> names;
+  std::array<std::string, max_tables + first_loaded_entry + 1> names;
 };
 
 Chooser* chooser = nullptr;
@@ -78,12 +78,24 @@ void ask_code_page() {
   }
 }
 
+// What the UTF-8 chart shows in place of the bytes 80-FF, which are no characters of their own.
+constexpr std::array<std::string_view, 2> utf8_upper_half = {
+    "80-FF  UTF-8 is a multi-byte encoding: these bytes",
+    "       make up the characters of 2 to 4 bytes",
+};
+
 void draw_chart(int entry) {
-  const TranslationTable* table = entry > 0 ? &code_page_tables.tables[static_cast<std::size_t>(entry - 1)] : nullptr;
+  const TranslationTable* table = loaded_table(entry);
   const WindowPlace place = newest_window();
   const int column = center_column(chart_width);
   put_text_attr(place.top + 2, column, chart_header, chart_width, chart_colour);
-  for (int r = 0; r < 16; ++r) {
+  const int single_byte_rows = entry == utf8_table_entry ? 8 : 16;
+  for (int r = single_byte_rows; r < 16; ++r) {
+    const auto index = static_cast<std::size_t>(r - single_byte_rows);
+    const std::string_view text = index < utf8_upper_half.size() ? utf8_upper_half[index] : "";
+    put_text_padded(place.top + 3 + r, column, text, static_cast<int>(text.size()), chart_width, ' ', chart_colour);
+  }
+  for (int r = 0; r < single_byte_rows; ++r) {
     std::string line = format_text("%X0 ", r);
     for (int c = 0; c < 16; ++c) {
       const auto byte = static_cast<std::uint8_t>(16 * r + c);
@@ -105,7 +117,7 @@ std::uint8_t stepped(std::uint8_t colour, int shift, int step) {
   return static_cast<std::uint8_t>((colour & ~(0x0F << shift)) | (wrapped << shift));
 }
 
-// Shows the chart of `entry` ("As Is" or a table); returns the entry it ended on.
+// Shows the chart of `entry` ("As Is", UTF-8 or a table); returns the entry it ended on.
 int show_chart(int entry) {
   static constexpr Keybar chart_bar = compact_bar({label_number("Help"), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   for (;;) {
@@ -124,7 +136,7 @@ int show_chart(int entry) {
       if (key == key::f1) show_help("XlatChart");
       if (key == key::pgup || key == key::pgdn) {
         const int target = entry + (key == key::pgup ? -1 : 1);
-        if (target < 0 || target > code_page_tables.count) {
+        if (target < 0 || target >= utf16_entry()) {
           error_beep();
         } else {
           next = target;

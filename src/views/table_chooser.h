@@ -1,5 +1,6 @@
-// The " Select table " dialog: choose how the file's bytes are shown ("As Is", a translation
-// table, or UTF-16 with its code page and parity), and the chart of a table's characters.
+// The " Select table " dialog: choose how the file's bytes are shown ("As Is", UTF-8, a
+// translation table, or UTF-16 with its code page and parity), and the chart of a table's
+// characters.
 #pragma once
 
 #include "records/file_state.h"

@@ -51,7 +51,7 @@ TEST_F(ReplaceTest, OverwritesMatchesInPlace) {
       {"window cancelled", "xABxAB", "Ctrl-F3 \"4142\" Enter \"5A5A\" Esc", "xABxAB", ""},
       {"characters fold case", "xabxAB", "Ctrl-F3 Tab \"ab\" Enter \"cd\" Enter A", "xcdxcd", "Total replaces: 2"},
       // Under KOI8-R: "Ящик" typed is found and "Луна" typed is written as KOI8-R bytes.
-      {"typed under a table", "x\xF1\xDD\xC9\xCBx", "Alt-F8 Down Enter Ctrl-F3 Tab \"Ящик\" Enter \"Луна\" Enter A",
+      {"typed under a table", "x\xF1\xDD\xC9\xCBx", "Alt-F8 Down Down Enter Ctrl-F3 Tab \"Ящик\" Enter \"Луна\" Enter A",
        "x\xEC\xD5\xCE\xC1x", "Total replaces: 1"},
   };
   for (const Case& c : cases) {

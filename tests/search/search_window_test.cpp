@@ -97,9 +97,9 @@ TEST_F(SearchWindowTest, TypedTextTakesTheKeyboardTableOnce) {
     std::string_view name, keys;
   };
   const Case cases[] = {
-      {"the character field", "F8 Down Enter F7 \"Ящик\" Enter"},
-      {"three characters in the hexadecimal field", "F8 Down Enter Enter F7 \"Ящик\" Enter"},
-      {"copied and pasted back", "F8 Down Enter F7 \"Ящик\" Shift-Del PgUp Shift-Ins Enter"},
+      {"the character field", "F8 Down Down Enter F7 \"Ящик\" Enter"},
+      {"three characters in the hexadecimal field", "F8 Down Down Enter Enter F7 \"Ящик\" Enter"},
+      {"copied and pasted back", "F8 Down Down Enter F7 \"Ящик\" Shift-Del PgUp Shift-Ins Enter"},
   };
   for (const Case& c : cases) {
     const HeadlessRun run = run_headless({file}, c.keys);
@@ -118,7 +118,7 @@ TEST_F(SearchWindowTest, PastedTextTakesTheKeyboardTableOnce) {
   load_xlat_file(program_directory());
   add_to_ring(dir.write("file", "x"));
   start_file();
-  set_code_page_record(current_file().code_page, 1, 1, 0);  // KOI8-R
+  set_code_page_record(current_file().code_page, first_loaded_entry, 1, 0);  // KOI8-R
   clipboard.system_clipboard = false;
   clipboard.text = "\x9F\xE9\xA8\xAA";  // "Ящик" in the console's code page
   testing::queue_keys(backend, "Shift-Ins Enter");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -102,7 +103,7 @@ TEST_F(CodePageFiles, XlatFilesAreCheckedBeforeTheirTablesAreTaken) {
     } else {
       EXPECT_EQ(screen, "") << c.what;
       EXPECT_EQ(code_page_tables.count, c.tables) << c.what;
-      EXPECT_EQ(table_list_length(), c.tables + 2) << c.what;
+      EXPECT_EQ(table_list_length(), c.tables + 3) << c.what;
     }
   }
   EXPECT_EQ(load_xlat(xlat_header() + table_record("Second") + one), "");
@@ -122,7 +123,7 @@ TEST_F(CodePageFiles, ANameOfSixteenCharactersKeepsFifteen) {
 TEST_F(CodePageFiles, AMissingFileIsNoError) {
   EXPECT_EQ(load_with(load_xlat_file), "");
   EXPECT_EQ(load_with(load_chv_file), "");
-  EXPECT_EQ(table_list_length(), 2);
+  EXPECT_EQ(table_list_length(), 3) << "As Is, UTF-8 and UTF-16";
   EXPECT_TRUE(is_member('A', 0));
 }
 
@@ -222,7 +223,7 @@ TEST_F(ShippedTables, TheListNamesTheTablesInOrder) {
   std::vector<std::string> names;
   CodePageRecord record;
   for (int entry = 0; entry < table_list_length(); ++entry) names.push_back(table_entry_name(entry, record));
-  EXPECT_EQ(names, (std::vector<std::string>{"As Is", "KOI8-R", "Windows-1251", "ISO-8859-5", "Mac Cyrillic", "CP437",
+  EXPECT_EQ(names, (std::vector<std::string>{"As Is", "UTF-8", "KOI8-R", "Windows-1251", "ISO-8859-5", "Mac Cyrillic", "CP437",
                                              "Latin-1", "Windows-1252", "Unicode-CP_OEMCP(Even)"}));
   record.code_page = 0;
   record.parity = 1;
@@ -307,7 +308,7 @@ TEST_F(ShippedTables, TranslationsFollowTheSelectedEntry) {
   CodePageRecord record;
   const std::uint8_t koi8_text[] = {0xC1, 0xC2, 'z'};
   EXPECT_EQ(translate_out(koi8_text, record), "\xC1\xC2z") << "As Is";
-  record.table_index = 1;
+  record.table_index = first_loaded_entry;
   EXPECT_EQ(translate_out(koi8_text, record), "\xA0\xA1z");
   EXPECT_EQ(search_bytes("\xA0\xA1z", record), "\xC1\xC2z");
   record.table_index = utf16_entry();
@@ -320,7 +321,7 @@ TEST_F(ShippedTables, TranslationsFollowTheSelectedEntry) {
 TEST_F(ShippedTables, KeysAndBytesFollowTheFileStatesTable) {
   reset_file_ring();
   CodePageRecord& record = current_file().code_page;
-  set_code_page_record(record, 1, 1, 0);
+  set_code_page_record(record, first_loaded_entry, 1, 0);
   EXPECT_EQ(keyboard_char(0xA0), 0xC1) << "typed CP866 'а' is the KOI8-R byte";
   EXPECT_EQ(keyboard_char(key::f1), key::f1) << "extended keys pass";
   EXPECT_EQ(display_char(0xC1), 0xA0);
@@ -356,8 +357,8 @@ TEST_F(TableChooser, F8ListsTheTablesAndTakesOne) {
   HeadlessRun shown = run("Hello \xC0\xC1\xC2", "F8");
   EXPECT_NE(screen(shown).find(" Select table "), std::string::npos);
   EXPECT_NE(screen(shown).find("Unicode-CP_OEMCP(Even)"), std::string::npos);
-  const HeadlessRun chosen = run("Hello \xC0\xC1\xC2", "F8 Down Down Enter");
-  EXPECT_EQ(current_file().code_page.table_index, 2);
+  const HeadlessRun chosen = run("Hello \xC0\xC1\xC2", "F8 Down Down Down Enter");
+  EXPECT_EQ(current_file().code_page.table_index, 3);
   EXPECT_EQ(chosen.rows.at(1).substr(3), "Hello АБВ") << "Windows-1251 through the CP866 glyphs";
 }
 
@@ -411,7 +412,7 @@ TEST_F(TableChooser, OneByteFilesRefuseParityAndCodePage) {
 }
 
 TEST_F(TableChooser, TheChartShowsTheTableAndItsColour) {
-  const HeadlessRun chart = run("x", "F8 Down F9 Down Right");
+  const HeadlessRun chart = run("x", "F8 Down Down F9 Down Right");
   const std::string text = screen(chart);
   EXPECT_NE(text.find(" KOI8-R "), std::string::npos);
   EXPECT_NE(text.find("   00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"), std::string::npos);
@@ -422,9 +423,68 @@ TEST_F(TableChooser, TheChartShowsTheTableAndItsColour) {
   EXPECT_EQ(current_file().code_page.table_index, 2) << "the selection follows the chart";
 }
 
+TEST_F(TableChooser, Utf8FollowsAsIsInTheListInF8AndInTheChart) {
+  const HeadlessRun listed = run("text", "F8");
+  const auto as_is = std::ranges::find_if(listed.rows, [](const std::string& row) { return row.find("As Is") != std::string::npos; });
+  ASSERT_NE(as_is, listed.rows.end());
+  ASSERT_NE(as_is + 1, listed.rows.end());
+  EXPECT_EQ((as_is + 1)->find("UTF-8"), as_is->find("As Is")) << "the entry right below \"As Is\"\n" << screen(listed);
+  run("text", "F8 Down Enter");
+  EXPECT_EQ(current_file().code_page.table_index, utf8_table_entry);
+  EXPECT_EQ(current_file().code_page.character_width, 1);
+  run("text", "F8 F8");
+  EXPECT_EQ(current_file().code_page.table_index, utf8_table_entry) << "F8's next after \"As Is\"";
+  run("text", "Enter Alt-F8 Down Enter");
+  EXPECT_EQ(current_file().code_page.table_index, utf8_table_entry) << "Alt-F8 in the Hex view";
+  const HeadlessRun chart = run("x", "F8 Down F9");
+  const std::string text = screen(chart);
+  EXPECT_NE(text.find(" UTF-8 "), std::string::npos);
+  EXPECT_NE(text.find("70  p  q  r  s"), std::string::npos) << "the single bytes 00-7F\n" << text;
+  EXPECT_NE(text.find("80-FF  UTF-8 is a multi-byte encoding"), std::string::npos);
+  EXPECT_EQ(text.find("F0  "), std::string::npos) << "no row of bytes beyond 7F";
+  const HeadlessRun paged = run("x", "F8 F9 PgDn");
+  EXPECT_NE(screen(paged).find(" UTF-8 "), std::string::npos) << "PgDn from \"As Is\"";
+  const HeadlessRun back = run("x", "F8 Down Down F9 PgUp");
+  EXPECT_NE(screen(back).find("80-FF  UTF-8"), std::string::npos) << "PgUp from the first table";
+}
+
+// A new file starts in UTF-8 when its first 64 KiB are well-formed UTF-8 beyond ASCII.
+TEST_F(TableChooser, NewFilesStartInUtf8ByTheirFirst64KiB) {
+  const std::string ascii_edge(64 * 1024 - 1, 'a');
+  struct Case {
+    std::string_view what;
+    std::string bytes;
+    int entry;
+  };
+  const std::vector<Case> cases = {
+      {"Cyrillic, CJK and quotes", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xE6\x97\xA5 \xE2\x80\x9Cq\xE2\x80\x9D\n", 1},
+      {"ASCII only", "plain text\n", 0},
+      {"CP866 bytes", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n", 0},
+      {"a sequence cut at the 64 KiB edge", ascii_edge + "\xC3\xA9" + "tail", 1},
+      {"the first letter beyond the 64 KiB edge", ascii_edge + "a\xC3\xA9", 0},
+      {"a broken byte beyond the edge", "\xC3\xA9" + ascii_edge + "a\xFF", 1},
+      {"a sequence cut at the end of the file", "\xC3\xA9 \xE6\x97", 0},
+  };
+  for (const Case& c : cases) {
+    run(c.bytes, "");
+    EXPECT_EQ(current_file().code_page.table_index, c.entry) << c.what;
+  }
+}
+
+TEST_F(TableChooser, AFileReopenedFromTheRingKeepsItsTable) {
+  const std::string utf8 = dir.write("utf8", "\xD0\x9F\xD1\x80\xD0\xB8\n");
+  const std::string other = dir.write("other", "\xD0\x9F\n");
+  run_headless({utf8, other}, "F8 Up Enter Ctrl-F12 Tab");
+  EXPECT_EQ(current_file().name(), utf8);
+  EXPECT_EQ(current_file().code_page.table_index, 0) << "\"As Is\" as chosen, not UTF-8 again";
+  run_headless({other, utf8}, "Ctrl-F12 Tab Tab");
+  EXPECT_EQ(current_file().name(), utf8);
+  EXPECT_EQ(current_file().code_page.table_index, utf8_table_entry);
+}
+
 TEST_F(TableChooser, TheLineEditorTakesCharactersUntranslated) {
   // The go-to line shows and takes characters untranslated even under a table.
-  const HeadlessRun edited = run(std::string(300, 'x'), "F8 Down Enter F5 \"12a\"");
+  const HeadlessRun edited = run(std::string(300, 'x'), "F8 Down Down Enter F5 \"12a\"");
   EXPECT_NE(screen(edited).find("12a"), std::string::npos);
 }
 

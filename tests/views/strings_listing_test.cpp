@@ -274,7 +274,7 @@ TEST_F(StringsTest, TranslationTablesAndCodePagesShapeTheStrings) {
   HeadlessRun run = run_headless({file}, "Alt-F6");
   EXPECT_NE(screen(run).find(" 1 [A01 minlen=4] "), std::string::npos) << screen(run);
   EXPECT_NE(screen(run).find("Прив"), std::string::npos) << "UTF-16 through the OEM code page";
-  run = run_headless({file}, "F8 Down Down Down Down Down Down Enter Alt-F6");
+  run = run_headless({file}, "F8 Down Down Down Down Down Down Down Enter Alt-F6");
   EXPECT_NE(screen(run).find(" 2 [A01 minlen=4] "), std::string::npos) << screen(run);
   EXPECT_NE(screen(run).find("cafes"), std::string::npos);
   run = run_headless({file}, "Alt-F6 F2 F4");

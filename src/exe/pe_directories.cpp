@@ -39,8 +39,7 @@ class TableReader {
       const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(run, size - out.size()));
       const std::size_t start = out.size();
       out.resize(start + take);
-      const std::int64_t count = source_.read(image_.rva_to_offset(static_cast<std::uint32_t>(rva)),
-                                              std::span(out).subspan(start));
+      const std::int64_t count = read(image_.rva_to_offset(static_cast<std::uint32_t>(rva)), std::span(out).subspan(start));
       if (count < static_cast<std::int64_t>(take)) {
         out.resize(start + static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
         break;
@@ -66,9 +65,29 @@ class TableReader {
   std::uint64_t file_size() const { return source_.size(); }
 
  private:
+  // Reads through a block of the file kept from the last read, so that the many small reads of
+  // a large table (a name, a slot at a time) cost few reads of the file.
+  std::int64_t read(std::uint64_t offset, std::span<std::uint8_t> destination) {
+    if (destination.size() > cache_size) return source_.read(offset, destination);
+    if (offset < cache_start_ || offset + destination.size() > cache_start_ + cache_.size()) {
+      cache_.resize(cache_size);
+      const std::int64_t count = source_.read(offset, cache_);
+      cache_.resize(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+      cache_start_ = offset;
+      if (count < 0) return count;
+    }
+    const std::size_t at = static_cast<std::size_t>(offset - cache_start_);
+    const std::size_t count = std::min(destination.size(), cache_.size() - at);
+    std::copy_n(cache_.begin() + static_cast<std::ptrdiff_t>(at), count, destination.begin());
+    return static_cast<std::int64_t>(count);
+  }
+
+  static constexpr std::size_t cache_size = 0x10000;
   ByteSource& source_;
   const PeImage& image_;
   std::uint64_t name_budget_;
+  std::vector<std::uint8_t> cache_;
+  std::uint64_t cache_start_ = 0;
 };
 
 // The function a slot of a lookup table stands for: an ordinal, or the RVA of a hint and a name.

@@ -107,6 +107,32 @@ TEST(PeDirectories, ImportsAndExportsAsLlvmReadobjListsThem) {
   }
 }
 
+// Counts the reads that reach the file.
+class CountingSource final : public ByteSource {
+ public:
+  explicit CountingSource(std::span<const std::uint8_t> bytes) : memory_(bytes) {}
+  std::uint64_t size() const override { return memory_.size(); }
+  std::int64_t read(std::uint64_t offset, std::span<std::uint8_t> destination) override {
+    ++reads;
+    return memory_.read(offset, destination);
+  }
+  int reads = 0;
+
+ private:
+  MemorySource memory_;
+};
+
+// The many small pieces of the tables (descriptors, slots, hints, names) come from a few reads
+// of the file, not one read each: a large DLL opens fast from disk.
+TEST(PeDirectories, TablesAreReadInFewReads) {
+  const std::vector<std::uint8_t> bytes = file_bytes(fixture_path("pe64"));
+  const PeImage pe = *detect(bytes).image.pe;
+  CountingSource source(bytes);
+  EXPECT_EQ(read_imports(source, pe).size(), 2u);
+  EXPECT_EQ(read_exports(source, pe).functions.size(), 4u);
+  EXPECT_LE(source.reads, 2);
+}
+
 // Where the fixture's tables lie in the file.
 struct Places {
   std::uint64_t imports = 0;      // the import directory

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "exe/byte_fields.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "records/file_ring.h"
@@ -101,6 +102,15 @@ bool read_file_dword(std::uint64_t offset, std::uint32_t& value) {
   std::array<std::uint8_t, 4> bytes{};
   if (read_file_bytes(offset, bytes.data(), 4) != 4) return false;
   value = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+  return true;
+}
+
+bool read_image_pointer(std::uint64_t offset, std::uint64_t& value) {
+  if (!executable.image.pe) return false;
+  std::array<std::uint8_t, 8> bytes{};
+  const std::uint32_t size = executable.image.pe->header().pointer_size();
+  if (read_file_bytes(offset, bytes.data(), size) != size) return false;
+  value = qword_field(bytes, 0);
   return true;
 }
 

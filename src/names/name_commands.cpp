@@ -70,8 +70,8 @@ void edit_name_at_offset(std::uint64_t offset, NameKind kind) {
 }
 
 void name_address_at(std::uint64_t offset) {
-  std::uint32_t address = 0;
-  if (!executable.image.is_pe() || !read_file_dword(offset, address)) {
+  std::uint64_t address = 0;
+  if (!read_image_pointer(offset, address)) {
     error_beep();
     return;
   }

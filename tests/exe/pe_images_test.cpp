@@ -150,5 +150,19 @@ TEST_F(PeImageViewTest, TheHeaderViewOfAPe32PlusImage) {
   EXPECT_TRUE(screen_shows(pe32, "Format                      PE32 \u2502"));
 }
 
+// Alt-F12 names the address a slot holds: in PE32+ the slot's quadword, whose high half puts
+// the address above 4 GiB.
+TEST_F(PeImageViewTest, AltF12NamesTheAddressOfAWholeSlot) {
+  const ExecutableImage image = detect(file_bytes(fixture_path(fixtures[2]))).image;
+  const ExportedFunction& table = image.exports.functions.at(1);
+  ASSERT_EQ(table.name, "fixture_table");
+  const std::uint32_t slot = image.pe->rva_to_offset(table.rva + 16);
+  const std::string go_to_slot = "Enter F5 \"" + std::to_string(slot) + "t\" Enter";
+  const HeadlessRun title = run(fixtures[2], go_to_slot + " Alt-F12");
+  EXPECT_TRUE(screen_shows(title, " Name at offset .00000001`4000217C ")) << title.rows[10];
+  const HeadlessRun named = run(fixtures[2], go_to_slot + " Alt-F12 \"Table\" Enter F12");
+  EXPECT_TRUE(screen_shows(named, "Table")) << "the names menu lists it";
+}
+
 }  // namespace
 }  // namespace vorn

@@ -214,5 +214,7 @@ export_directory_end:
     align 4, db 0
 fixture_table:
     dd 1, 2, 3, 4
+pointer_to_table:
+    slot fixture_table
 rdata_end:
     times 0x200 - ($ - $$) db 0

@@ -7,6 +7,8 @@ build=$1
 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The programs keep their state under a data folder of this run, never the user's own.
+export XDG_DATA_HOME=$work/data
 passed=0
 failed=0
 

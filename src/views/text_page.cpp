@@ -10,7 +10,9 @@
 #include "records/settings.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
+#include "views/code_pages.h"
 #include "views/text_columns.h"
+#include "views/window_utf8.h"
 
 namespace vorn {
 
@@ -24,6 +26,10 @@ std::span<TextRow> data_rows() { return std::span(text_page.rows).first(static_c
 }  // namespace
 
 std::uint64_t align_text_unit(std::uint64_t offset) {
+  if (utf8_mode()) {
+    ensure_visible(offset, longest_utf8_sequence);
+    return WindowUtf8{}.character_start(offset);
+  }
   if (text_unit_size() == 1) return offset;
   return (offset & ~std::uint64_t{1}) + static_cast<std::uint64_t>(current_file().code_page.parity & 1);
 }
@@ -46,6 +52,13 @@ void show_text_page() {
   const auto first = static_cast<std::size_t>(text_column());
   const auto width = static_cast<std::size_t>(view_width);
   int screen_row = 1;
+  if (utf8_mode()) {
+    for (const TextRow& row : data_rows()) {
+      ScreenCell* cells = cell_address(screen_row++, view_left);
+      for (std::size_t i = 0; i < width; ++i) cells[i] = ScreenCell{row.cells[first + i], row.attrs[first + i]};
+    }
+    return;
+  }
   for (const TextRow& row : data_rows()) {
     const std::string_view text(reinterpret_cast<const char*>(row.chars.data()) + first, width);
     put_text_colored(screen_row++, view_left, text, view_width, std::span(row.attrs).subspan(first, width));
@@ -54,6 +67,13 @@ void show_text_page() {
 
 int last_used_column() {
   int last = -1;
+  if (utf8_mode()) {
+    for (const TextRow& row : data_rows()) {
+      const auto used = std::find_if(row.cells.rbegin(), row.cells.rend(), [](char32_t c) { return c != U' '; });
+      last = std::max(last, static_cast<int>(row.cells.rend() - used) - 1);
+    }
+    return last;
+  }
   for (const TextRow& row : data_rows()) {
     const auto used = std::find_if(row.chars.rbegin(), row.chars.rend(), [](std::uint8_t c) { return c != ' '; });
     last = std::max(last, static_cast<int>(row.chars.rend() - used) - 1);

@@ -12,57 +12,14 @@
 #include "file/file_context.h"
 #include "views/display_translation.h"
 #include "views/text_line_feeds.h"
+#include "views/text_scan.h"
+#include "views/utf8_rows.h"
 
 namespace vorn {
 namespace {
 
-constexpr std::uint16_t tab_code = 9;
-constexpr int tab_columns_looking_back = 5;
-
-// What a row walk needs, taken once per walk: the window, the file's size, the unit, the line
-// feed, the display translation and the colours. Units outside the window read as 0.
-struct TextScan {
-  const std::uint8_t* window = buffer_window.bytes.data();
-  std::uint64_t window_start = current_file().buffer_start;
-  std::uint64_t window_end = current_file().buffer_end;
-  std::uint64_t size = file_context.file_size;
-  std::uint64_t unit = text_unit_size();
-  LineFeedKind line_feed = line_feed_kind(current_file().line_feed);
-  std::uint64_t line_feed_bytes = static_cast<std::uint64_t>(line_feed.length) * unit;
-  bool tabs = current_file().tabs != 0;
-  const std::uint8_t* shown_bytes = display_bytes().data();
-  const std::uint8_t* shown_units = unit == 2 ? display_units().data() : nullptr;
-  // The last match shows in the cursor colour.
-  std::uint64_t match_offset = program.last_match.offset;
-  std::uint64_t match_length = program.last_match.length;
-  std::uint8_t text_colour = palette_colour(palette_index::view_text);
-  std::uint8_t match_colour = palette_colour(palette_index::view_cursor);
-
-  std::uint8_t byte(std::uint64_t offset) const {
-    return offset >= window_start && offset < window_end ? window[offset - window_start] : 0;
-  }
-  std::uint16_t unit_at(std::uint64_t offset) const {
-    if (unit == 1) return byte(offset);
-    return static_cast<std::uint16_t>(byte(offset) | byte(offset + 1) << 8);
-  }
-  std::uint8_t character_at(std::uint64_t offset) const {
-    return unit == 1 ? shown_bytes[byte(offset)] : shown_units[unit_at(offset)];
-  }
-  std::uint8_t colour_at(std::uint64_t offset) const {
-    const bool inside = match_offset != no_offset && offset >= match_offset && offset - match_offset < match_length;
-    return inside ? match_colour : text_colour;
-  }
-  bool line_feed_at(std::uint64_t offset) const {
-    return offset < size && unit_at(offset) == line_feed.first &&
-           unit_at(offset + line_feed_bytes - unit) == line_feed.last;
-  }
-  bool line_feed_ends_before(std::uint64_t offset) const {
-    return offset >= line_feed_bytes && line_feed_at(offset - line_feed_bytes);
-  }
-  int columns_looking_back(std::uint64_t offset) const {
-    return tabs && unit_at(offset) == tab_code ? tab_columns_looking_back : 1;
-  }
-};
+// The most bytes a column takes: a UTF-8 character of 4 bytes, else one unit.
+int bytes_per_column() { return utf8_mode() ? static_cast<int>(longest_utf8_sequence) : 1; }
 
 // Where a backward walk ended: the row start, and whether the column limit stopped it before a
 // line feed or the start of the window came into reach.
@@ -74,7 +31,7 @@ struct RowWalk {
 // Walks back from `from` one unit at a time. A line feed stops the walk only when it ends at or
 // before `from`: a walk that starts on a line feed belongs to the row that the line feed ends.
 RowWalk walk_to_row_start(std::uint64_t from, int limit) {
-  ensure_visible(from, static_cast<std::uint32_t>(text_line_length() + 2));
+  ensure_visible(from, static_cast<std::uint32_t>(text_line_length() * bytes_per_column() + 2));
   const TextScan scan;
   if (from == 0 || scan.line_feed_ends_before(from)) return {from, false};
   std::uint64_t at = from;
@@ -90,7 +47,7 @@ RowWalk walk_to_row_start(std::uint64_t from, int limit) {
     }
     if (at < scan.window_start + scan.unit) return {at, false};
     columns += scan.columns_looking_back(at);
-    at -= scan.unit;
+    at = scan.unit_before(at);
   }
 }
 
@@ -158,6 +115,7 @@ std::optional<std::uint64_t> lay_out_plain_row(const TextScan& scan, std::uint64
 // the next row starts.
 std::uint64_t lay_out_row(const TextScan& scan, std::uint64_t offset, TextRow* row) {
   if (offset >= scan.size) return offset;
+  if (scan.utf8) return lay_out_utf8_row(scan, offset, row);
   if (const std::optional<std::uint64_t> next = lay_out_plain_row(scan, offset, row)) return *next;
   const int length = text_line_length();
   int column = 0;
@@ -206,7 +164,7 @@ std::optional<std::uint64_t> line_start_before(const TextScan& scan, std::uint64
 // every full row holds a line length of units, so the row is counted rather than laid out.
 std::uint64_t last_row_before(const TextScan& scan, std::uint64_t line, std::uint64_t end) {
   if (end <= line) return line;
-  if (!expanded_tab_within(scan, line, end)) {
+  if (!scan.utf8 && !expanded_tab_within(scan, line, end)) {
     const std::uint64_t row_units = static_cast<std::uint64_t>(text_line_length());
     const std::uint64_t units = (end - line) / scan.unit;
     return line + (units - 1) / row_units * row_units * scan.unit;
@@ -226,13 +184,37 @@ void TextRow::clear() {
   attrs.fill(palette_colour(palette_index::view_text));
 }
 
+void TextRow::clear_cells() {
+  cells.fill(U' ');
+  attrs.fill(palette_colour(palette_index::view_text));
+}
+
 int text_line_length() { return current_file().wrap != 0 ? std::min(view_width, max_line_length) : max_line_length; }
 
 std::uint64_t text_unit_size() { return current_file().code_page.character_width == 2 ? 2 : 1; }
 
 std::uint64_t build_row(std::uint64_t offset, TextRow& row) {
-  row.clear();
+  if (!utf8_mode()) {
+    row.clear();
+    return lay_out_row(TextScan{}, offset, &row);
+  }
+  // Rows of UTF-8 take up to 4 bytes a column: the window is moved on when it holds too few.
+  if (offset + utf8_row_bytes + 2 > current_file().buffer_end && current_file().buffer_end < file_context.file_size) {
+    ensure_visible(offset, static_cast<std::uint32_t>(utf8_row_bytes + 2));
+  }
+  row.clear_cells();
   return lay_out_row(TextScan{}, offset, &row);
+}
+
+std::uint64_t unit_after(std::uint64_t offset) {
+  ensure_visible(offset, longest_utf8_sequence);
+  const TextScan scan;
+  return offset + (scan.utf8 ? scan.characters.step(offset) : scan.unit);
+}
+
+std::uint64_t unit_before(std::uint64_t offset) {
+  ensure_visible(offset, longest_utf8_sequence);
+  return TextScan{}.unit_before(offset);
 }
 
 std::uint64_t row_start(std::uint64_t offset, int limit) { return walk_to_row_start(offset, limit).start; }
@@ -244,7 +226,8 @@ std::uint64_t anchored_row_start(std::uint64_t offset) {
 
 std::uint64_t row_up(std::uint64_t top) {
   const int length = text_line_length();
-  const std::uint64_t reach = static_cast<std::uint64_t>(line_start_reach) * static_cast<std::uint64_t>(length);
+  const std::uint64_t reach =
+      static_cast<std::uint64_t>(line_start_reach) * static_cast<std::uint64_t>(length * bytes_per_column());
   ensure_visible(top, static_cast<std::uint32_t>(reach + 2));
   const TextScan scan;
   std::uint64_t end = top;
@@ -257,7 +240,7 @@ std::uint64_t row_up(std::uint64_t top) {
   if (const auto line = line_start_before(scan, end, reach)) return last_row_before(scan, *line, end);
   // The line starts too far back: its last row is the last line length's worth of units.
   if (end == top) return row_start(top, length);
-  return row_start(end - scan.unit, length - 1);
+  return row_start(scan.unit_before(end), length - 1);
 }
 
 }  // namespace vorn

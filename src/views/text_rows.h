@@ -13,17 +13,25 @@ inline constexpr int max_line_length = 296;
 inline constexpr int tab_stop = 8;
 
 // One row of the page buffer: characters and attributes, as many as the longest line holds.
+// Rows of bytes and UTF-16 units hold their characters as screen bytes (chars); rows of UTF-8
+// hold Unicode characters (cells), the right half of a wide one as wide_tail.
 struct TextRow {
   std::array<std::uint8_t, max_line_length> chars{};
   std::array<std::uint8_t, max_line_length> attrs{};
+  std::array<char32_t, max_line_length> cells{};
 
   void clear();
+  void clear_cells();
 };
 
 // Columns of a row: 296 when lines are not wrapped, else the view's width.
 int text_line_length();
-// Bytes per unit: 2 for UTF-16, else 1.
+// Bytes per unit: 2 for UTF-16, else 1 (a UTF-8 character is a run of units).
 std::uint64_t text_unit_size();
+
+// The start of the unit after, and of the unit before, the one at `offset`.
+std::uint64_t unit_after(std::uint64_t offset);
+std::uint64_t unit_before(std::uint64_t offset);
 
 // Fills `row` from `offset` (an empty row at or past the end of the file) and returns where the
 // next row starts: past the line feed that ends this row, else just past the last unit shown.

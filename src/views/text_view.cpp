@@ -42,13 +42,14 @@ void end_key() { set_text_column(end_column(last_used_column())); }
 
 int sideways_jump() { return static_cast<int>(text_unit_size()) * settings.horizontal_jump; }
 
-// Wrapped, the text itself moves by a unit; unwrapped, the view scrolls by the jump.
+// Wrapped, the text itself moves by a unit (a whole UTF-8 character); unwrapped, the view
+// scrolls by the jump.
 void text_left_key() {
   FileState& state = current_file();
   if (!wrapped()) {
     set_text_column(text_column() - sideways_jump());
-  } else if (state.top_offset < file_context.last_offset) {
-    state.top_offset += text_unit_size();
+  } else if (const std::uint64_t next = unit_after(state.top_offset); next < file_context.file_size) {
+    state.top_offset = next;
   }
 }
 
@@ -57,7 +58,7 @@ void text_right_key() {
   if (!wrapped()) {
     set_text_column(text_column() + sideways_jump());
   } else if (state.top_offset >= text_unit_size()) {
-    state.top_offset -= text_unit_size();
+    state.top_offset = unit_before(state.top_offset);
   }
 }
 

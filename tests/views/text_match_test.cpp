@@ -50,5 +50,19 @@ TEST_F(TextMatchTest, TheMatchRowLandsInTheMiddleOfThePage) {
   EXPECT_EQ(current_file().cursor_offset, current_file().top_offset) << "the cursor is the page's first byte";
 }
 
+// In UTF-8 the match shows on the cells of its characters, both halves of a wide one.
+TEST_F(TextMatchTest, AUtf8MatchShowsOnItsCharacters) {
+  const std::string text = "Привет, мир! 日本語\n";
+  show_match(text, text.find("мир"), 6);
+  EXPECT_EQ(backend.cell(1, view_left + 13).character, U'日');
+  for (int cell = 7; cell <= 11; ++cell) {
+    EXPECT_EQ(attribute_at(1, view_left + cell), cell >= 8 && cell <= 10 ? 0x71 : 0x1B) << cell;
+  }
+  show_match(text, text.find("日本"), 6);
+  for (int cell = 12; cell <= 18; ++cell) {
+    EXPECT_EQ(attribute_at(1, view_left + cell), cell >= 13 && cell <= 16 ? 0x71 : 0x1B) << cell;
+  }
+}
+
 }  // namespace
 }  // namespace vorn

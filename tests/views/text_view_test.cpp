@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,87 @@ TEST_F(TextViewTest, PassingThroughWithEnterKeepsTheCursor) {
   text("abc\r\ndefgh", to_text + "Up Down Enter");
   EXPECT_EQ(current_file().mode, 2u);
   EXPECT_EQ(current_file().cursor_offset, 5u) << "a key in the Text view makes its top the cursor";
+}
+
+// UTF-8 text as a user writes it, and bytes that are no UTF-8.
+const std::string readme_line = "Привет, мир! Grüße — “quotes” 日本語";
+
+// Characters of many widths and lengths, broken bytes among them: lines of every length.
+std::string utf8_lines() {
+  constexpr std::string_view pieces[] = {"я", "Ж", "日", "本", "\xFF", "a", "€", "e\xCC\x81", "😀", "\xE2\x82", " "};
+  constexpr int lengths[] = {0, 1, 5, 39, 40, 78, 79, 80, 150, 148, 296, 297, 600, 12, 0, 33};
+  std::string text;
+  for (int i = 0; i < 200; ++i) {
+    const int length = lengths[(i * 7) % std::size(lengths)];
+    for (int c = 0; c < length; ++c) text += pieces[static_cast<std::size_t>(i + c * 3) % std::size(pieces)];
+    text += "\n";
+  }
+  return text + "last";
+}
+
+// The attribute digits of a view row's cells (the position bar's cell left out).
+std::string view_attributes(const HeadlessRun& run, int row) { return run.attributes.at(static_cast<std::size_t>(row)).substr(2); }
+
+TEST_F(TextViewTest, Utf8CharactersTakeTheirCells) {
+  const std::string bytes = readme_line + "\n" + "tab\there e\xCC\x81t\xC3\xA9\n" + "bad \xFF\xC3(\xE2\x82\n" +
+                            "ctl \x1F\x7F\xC2\x85\n" + "end \xE6\x97";
+  const HeadlessRun run = text(bytes, "F8 Down Enter");
+  EXPECT_EQ(page_of(run), (std::vector<std::string>{readme_line, "tab     here et\u00E9", "bad \uFFFD\uFFFD(\uFFFD\uFFFD",
+                                                    "ctl \u25BC\u2302\uFFFD", "end \uFFFD\uFFFD", "", "", "", "", "", "", "",
+                                                    "", "", "", "", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(view_attributes(run, 3).substr(0, 18), "1B1B1B1B1C1C1B1C1C") << "broken bytes in a colour of their own";
+  EXPECT_EQ(view_attributes(run, 4).substr(0, 14), "1B1B1B1B1B1B1B") << "a C1 control is no broken byte";
+  EXPECT_EQ(view_attributes(run, 5).substr(8, 4), "1C1C") << "cut at the end of the file";
+}
+
+TEST_F(TextViewTest, Utf8RowsWrapAndScrollByCells) {
+  const std::string a78(78, 'a');
+  const HeadlessRun wide = text(a78 + "日b\n" + std::string(79, 'a') + "\xCC\x81" + "b\n", "F2");
+  EXPECT_EQ(view_rows_of(wide, 4), (std::vector<std::string>{a78, "日b", std::string(79, 'a'), "b"}))
+      << "a wide character that does not fit goes to the next row; a mark joins the full row";
+  const HeadlessRun emoji = text(a78 + "😀\n", "F2");
+  EXPECT_EQ(view_rows_of(emoji, 2), (std::vector<std::string>{a78, "😀"}));
+  EXPECT_EQ(view_row(text("日本語abc\n", "Right"), 1), " 本語abc") << "half a wide character shows as a space";
+  EXPECT_EQ(view_row(text("日本語abc\n", "Right Right"), 1), "本語abc");
+  EXPECT_EQ(view_row(text("яя日\n", "F2 Ctrl-Left"), 1), "я日") << "wrapped text moves by a character";
+  EXPECT_EQ(view_row(text("яя日\n", "F2 Ctrl-Left Ctrl-Left Ctrl-Right"), 1), "я日");
+}
+
+TEST_F(TextViewTest, Utf8GoToTheMiddleOfACharacterStartsThePageAtItsFirstByte) {
+  const std::string bytes = std::string(20000, 'x') + "\n" + [] {
+    std::string cyrillic;
+    for (int i = 0; i < 10000; ++i) cyrillic += "я";
+    return cyrillic;
+  }();
+  for (const char* wrap : {"", "F2 "}) {
+    const HeadlessRun middle = text(bytes, std::string(wrap) + "F5 \"8002\" Enter");  // the second byte of a я
+    const std::uint64_t top = current_file().top_offset;
+    EXPECT_EQ((top - 20001) % 2, 0u) << wrap << "the page starts on a character";
+    text(bytes, std::string(wrap) + "F5 \"8001\" Enter");  // its first byte
+    EXPECT_EQ(current_file().top_offset, top) << wrap;
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%08llX", static_cast<unsigned long long>(top));
+    EXPECT_EQ(status_offset(middle), shown) << wrap << "the status offset is the page's first byte";
+  }
+}
+
+TEST_F(TextViewTest, Utf8PagingBackRetracesThePagesPagedForward) {
+  const std::string bytes = utf8_lines();
+  for (const char* wrap : {"", "F2 "}) {
+    for (int pages = 0; pages < 6; ++pages) {
+      const std::string forward = "F8 Down Enter " + std::string(wrap) + repeated("PgDn", pages);
+      const HeadlessRun there = text(bytes, forward);
+      const std::vector<std::string> expected = page_of(there);
+      const std::string offset = status_offset(there);
+      const HeadlessRun paged = text(bytes, forward + "PgDn PgUp");
+      EXPECT_EQ(page_of(paged), expected) << wrap << pages;
+      EXPECT_EQ(status_offset(paged), offset) << wrap << pages;
+      EXPECT_EQ(page_of(text(bytes, forward + "Down Down Down Up Up Up")), expected) << wrap << pages;
+      if (pages > 0) {
+        EXPECT_EQ(page_of(text(bytes, forward + "PgUp PgDn")), expected) << wrap << pages;
+      }
+    }
+  }
 }
 
 }  // namespace

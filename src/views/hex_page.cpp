@@ -14,7 +14,11 @@
 #include "file/file_context.h"
 #include "ui/format_text.h"
 #include "views/block.h"
+#include "views/code_pages.h"
 #include "views/display_translation.h"
+#include "views/window_utf8.h"
+#include "platform/cp866_unicode.h"
+#include "platform/unicode_text.h"
 
 namespace vorn {
 namespace {
@@ -110,6 +114,50 @@ void draw_row(RowCells& row, const HexLayout& layout, const PageUnits& units, st
   }
 }
 
+// What the character column shows of UTF-8 text: each character at its first byte (a wide one
+// over two cells, or "…" where its row has only one left; a mark of no width on a dotted
+// circle), the cells of its other bytes as a quiet "·", and a byte that is no character as
+// U+FFFD. The row may start inside a character that began on the row above.
+constexpr char32_t later_byte_mark = U'\u00B7';
+constexpr char32_t cut_wide_mark = U'\u2026';
+constexpr char32_t lone_mark_base = U'\u25CC';
+
+char32_t first_cell(const Utf8Decoded& read, std::uint8_t byte) {
+  if (byte < 0x80) return cp866_to_unicode(byte);
+  if (!read.valid()) return replacement_character;
+  return utf8_cells(read.code) == 0 ? lone_mark_base : visible_character(read.code);
+}
+
+void put_utf8_characters(int screen_row, const HexLayout& layout, std::uint64_t offset) {
+  const WindowUtf8 characters;
+  const std::uint8_t text_colour = palette_colour(palette_index::view_text);
+  const std::uint64_t row_end = offset + layout.line_bytes;
+  const std::uint64_t end = std::min(row_end, characters.end);
+  ScreenCell* cells = cell_address(screen_row, view_left + layout.char_column);
+  for (std::uint64_t at = characters.character_start(offset); at < end;) {
+    const Utf8Decoded read = characters.character_at(at);
+    const std::uint64_t length = read.valid() ? read.length : 1;
+    for (std::uint64_t byte = std::max(at, offset); byte < std::min(at + length, end); ++byte) {
+      ScreenCell& cell = cells[byte - offset];
+      if (byte == at) {
+        cell.character = first_cell(read, *characters.bytes_from(at).data());
+        if (!read.valid() && cell.attribute == text_colour) cell.attribute = broken_byte_colour(text_colour);
+      } else {
+        cell.character = later_byte_mark;
+        if (cell.attribute == text_colour) cell.attribute = quiet_colour(text_colour);
+      }
+    }
+    if (at >= offset && read.valid() && utf8_cells(read.code) == 2) {
+      if (at + 1 < row_end) {
+        cells[at + 1 - offset].character = wide_tail;
+      } else {
+        cells[at - offset].character = cut_wide_mark;
+      }
+    }
+    at += length;
+  }
+}
+
 void put_annotation(int row, int column, std::string_view text) {
   const int width = std::min<int>(static_cast<int>(text.size()), screen_cols - column);
   if (width > 0) put_text_attr(row, column, text, width, palette_colour(palette_index::hex_names));
@@ -139,12 +187,15 @@ void draw_hex_page(const HexLayout& layout) {
   const std::uint64_t size = file_context.file_size;
   RowCells row;
   const PageUnits units(layout);
+  const bool utf8 = utf8_mode();
   std::uint64_t offset = state.top_offset;
   int rows_drawn = 0;
   while (rows_drawn < view_rows && offset <= size) {
     if (offset < size || offset == state.cursor_offset) {
       draw_row(row, layout, units, offset);
-      row.show(1 + rows_drawn++);
+      row.show(1 + rows_drawn);
+      if (utf8) put_utf8_characters(1 + rows_drawn, layout, offset);
+      ++rows_drawn;
       offset += layout.line_bytes;
     } else {
       offset += static_cast<std::uint64_t>(layout.unit_size);

@@ -165,5 +165,20 @@ TEST(HexViewEdges, FilesOfEdgeSizesKeepTheCursorInsideAndTheRowsRight) {
   }
 }
 
+// UTF-8: each character at its first byte, the cells of its later bytes as "·", a wide
+// character without room for its second cell as "…", broken bytes as U+FFFD.
+TEST_F(HexViewTest, Utf8CharactersStandAtTheirFirstBytes) {
+  const std::string bytes = "A\xD1\x8F\xE6\x97\xA5\xF0\x9F\x98\x80\xFF" "abcd\xE6\x97\xA5" "e\xCC\x81";
+  const HeadlessRun run = hex(bytes, "Alt-F8 Down Enter");
+  EXPECT_EQ(view_row(run, 1), "  00000000:  41 D1 8F E6-97 A5 F0 9F-98 80 FF 61-62 63 64 E6  A\u044F\u00B7\u65E5\u00B7\U0001F600\u00B7\u00B7\uFFFDabcd\u2026");
+  EXPECT_EQ(view_row(run, 2).substr(62), "\u00B7\u00B7e\u25CC\u00B7") << "the row starts inside the character above";
+  EXPECT_EQ(attribute_at(run, 1, 1 + 62), "71") << "the cursor's byte";
+  EXPECT_EQ(attribute_at(run, 1, 1 + 64), "18") << "a later byte is quiet";
+  EXPECT_EQ(attribute_at(run, 1, 1 + 65), "1B");
+  EXPECT_EQ(attribute_at(run, 1, 1 + 72), "1C") << "a broken byte";
+  const HeadlessRun moved = hex(bytes, "Alt-F8 Down Enter Right Right");
+  EXPECT_EQ(attribute_at(moved, 1, 1 + 64), "71") << "the cursor shows on a later byte too";
+}
+
 }  // namespace
 }  // namespace vorn

@@ -18,7 +18,7 @@ struct DecodeImageHooks {
   bool (*i386_image)() = nullptr;
   // The file offset of an image address; false when it maps to none.
   bool (*offset_of_address)(std::uint64_t address, std::uint64_t& offset) = nullptr;
-  // The operand annotator of 32-bit code in an image; used only while the width is 32.
+  // The operand annotator of code in an image; used while the width is 32 or 64.
   int (*annotate_operand)(const Instruction& instruction, const Operand& operand, InstructionText& out) = nullptr;
   // The name of an image address that an immediate or displacement of `size` bytes holds, so
   // the operand reads as the name; nullptr for none.

@@ -169,7 +169,7 @@ int decode_at(std::uint64_t offset, DecodeLine* line, bool with_bytes) {
   const std::uint32_t held = fetch_bytes(offset, bytes);
   const std::uint32_t options = decoder_option_bits();
   const int bits = current_file().decode_bits == 32 || current_file().decode_bits == 64 ? current_file().decode_bits : 16;
-  TextHooks hooks{bits == 32 ? decode_image_hooks.annotate_operand : nullptr, format_number, format_target,
+  TextHooks hooks{bits != 16 ? decode_image_hooks.annotate_operand : nullptr, format_number, format_target,
                   immediate_written};
   Instruction instruction;
   const int length = decode_instruction(bytes, bits, instruction_address(offset, options), options,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "exe/byte_fields.h"
@@ -80,11 +81,17 @@ ElfSection read_section(std::span<const std::uint8_t> entry, bool is_64) {
     s.address = qword_field(entry, 16);
     s.offset = qword_field(entry, 24);
     s.size = qword_field(entry, 32);
+    s.link = dword_field(entry, 40);
+    s.info = dword_field(entry, 44);
+    s.entry_size = qword_field(entry, 56);
   } else {
     s.flags = dword_field(entry, 8);
     s.address = dword_field(entry, 12);
     s.offset = dword_field(entry, 16);
     s.size = dword_field(entry, 20);
+    s.link = dword_field(entry, 24);
+    s.info = dword_field(entry, 28);
+    s.entry_size = dword_field(entry, 36);
   }
   return s;
 }
@@ -117,18 +124,10 @@ std::uint32_t string_table_index(const ElfHeader& header, std::span<const std::u
 void name_sections(ByteSource& source, std::vector<ElfSection>& sections, std::uint32_t table_index,
                    std::span<const std::uint8_t> headers) {
   if (table_index == no_string_table || table_index >= sections.size()) return;
-  const ElfSection& table = sections[table_index];
-  if (!table.in_file(source.size())) return;
-  std::vector<std::uint8_t> strings(static_cast<std::size_t>(std::min(table.size, source.size() - table.offset)));
-  const std::int64_t read = source.read(table.offset, strings);
-  strings.resize(read < 0 ? 0 : static_cast<std::size_t>(read));
+  const std::vector<std::uint8_t> strings = read_section_bytes(source, sections[table_index]);
   const std::size_t entry_size = headers.size() / sections.size();
   for (std::size_t i = 0; i < sections.size(); ++i) {
-    const std::uint32_t at = dword_field(headers, i * entry_size);
-    if (at >= strings.size()) continue;
-    const auto start = strings.begin() + at;
-    const auto end = std::find(start, strings.end(), std::uint8_t{0});
-    if (end != strings.end()) sections[i].name.assign(start, end);
+    sections[i].name = string_in_table(strings, dword_field(headers, i * entry_size));
   }
 }
 
@@ -136,6 +135,21 @@ void name_sections(ByteSource& source, std::vector<ElfSection>& sections, std::u
 
 bool ElfSection::in_file(std::uint64_t file_size) const {
   return type != elf_section_nobits && size != 0 && offset < file_size && size <= file_size - offset;
+}
+
+std::vector<std::uint8_t> read_section_bytes(ByteSource& source, const ElfSection& section) {
+  if (!section.in_file(source.size())) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(section.size));
+  const std::int64_t read = source.read(section.offset, bytes);
+  bytes.resize(read < 0 ? 0 : static_cast<std::size_t>(read));
+  return bytes;
+}
+
+std::string_view string_in_table(std::span<const std::uint8_t> strings, std::uint64_t at) {
+  if (at >= strings.size()) return {};
+  const auto* start = reinterpret_cast<const char*>(strings.data()) + at;
+  const auto* end = static_cast<const char*>(std::memchr(start, 0, strings.size() - at));
+  return end != nullptr ? std::string_view(start, static_cast<std::size_t>(end - start)) : std::string_view();
 }
 
 std::vector<ElfSection> read_elf_sections(ByteSource& source, const ElfHeader& header) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "exe/byte_fields.h"
+#include "exe/elf_symbols.h"
 
 namespace vorn {
 
@@ -124,6 +125,7 @@ void detect_elf(ByteSource& source, const Block& block, std::int64_t count, Exec
   ElfImage elf(*header, read_elf_segments(source, *header), source.size());
   image.code_ranges = elf.code_ranges();
   image.elf_sections = read_elf_sections(source, *header);
+  read_elf_symbols(source, *header, image.elf_sections, image.symbols);
   image.elf.emplace(std::move(elf));
   image.kind = FormatKind::elf;
 }

@@ -10,6 +10,7 @@
 #include "exe/dos_fixups.h"
 #include "exe/elf_image.h"
 #include "exe/elf_sections.h"
+#include "exe/file_symbols.h"
 #include "exe/image_source.h"
 #include "exe/mz_chain.h"
 #include "exe/pe_directories.h"
@@ -36,6 +37,8 @@ struct ExecutableImage {
   std::optional<ElfImage> elf;  // present exactly when kind is ELF
   std::vector<ElfSection> elf_sections;
   std::vector<CodeRange> code_ranges;
+  // The names the file gives its addresses (symbols, PLT entries, exports, imports).
+  FileSymbols symbols;
 
   bool is_pe() const { return kind == FormatKind::pe; }
   // A PE or ELF image: offsets have image addresses.

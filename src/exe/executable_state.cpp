@@ -106,9 +106,10 @@ bool read_file_dword(std::uint64_t offset, std::uint32_t& value) {
 }
 
 bool read_image_pointer(std::uint64_t offset, std::uint64_t& value) {
-  if (!executable.image.pe) return false;
+  const ExecutableImage& image = executable.image;
+  if (!image.has_addresses()) return false;
   std::array<std::uint8_t, 8> bytes{};
-  const std::uint32_t size = executable.image.pe->header().pointer_size();
+  const std::uint32_t size = image.pe ? image.pe->header().pointer_size() : image.elf->header().is_64 ? 8 : 4;
   if (read_file_bytes(offset, bytes.data(), size) != size) return false;
   value = qword_field(bytes, 0);
   return true;

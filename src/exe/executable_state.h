@@ -39,8 +39,8 @@ bool va_display();
 std::uint32_t read_file_bytes(std::uint64_t offset, std::uint8_t* destination, std::uint32_t count);
 // The little-endian doubleword at a file offset; false without four bytes there.
 bool read_file_dword(std::uint64_t offset, std::uint32_t& value);
-// The address a slot of the PE image holds at a file offset: a doubleword in PE32, a quadword
-// in PE32+; false without a PE image or without the slot's bytes there.
+// The address a slot of the image holds at a file offset: a doubleword in PE32 and ELF32, a
+// quadword in PE32+ and ELF64; false without an image or without the slot's bytes there.
 bool read_image_pointer(std::uint64_t offset, std::uint64_t& value);
 
 }  // namespace vorn

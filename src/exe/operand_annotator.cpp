@@ -47,13 +47,18 @@ void label_slot_target(const Operand& o, InstructionText& out) {
   if (offset != no_address) add_label(decode_kind, offset, out.operand_suffix);
 }
 
-// A jump or call target with a name is written as the name; targets that are themselves jumps
-// through memory (import thunks) stay numbers.
+bool is_jump_through_memory(std::uint64_t offset) {
+  std::array<std::uint8_t, 2> bytes{};
+  return read_file_bytes(offset, bytes.data(), 2) == 2 && bytes[0] == 0xFF && bytes[1] == 0x25;
+}
+
+// A jump or call target with a name is written as the name. In a PE image, targets that are
+// themselves jumps through memory (import thunks) stay numbers; in an ELF image such a target
+// is a PLT entry, and its name ("puts@plt") is what the reader wants to see.
 int name_target(const Instruction& in, const Operand& o, InstructionText& out) {
   const std::uint64_t offset = shown_target_offset(in, in.address + in.length + o.value);
   if (offset == no_address) return 0;
-  std::array<std::uint8_t, 2> bytes{};
-  if (read_file_bytes(offset, bytes.data(), 2) == 2 && bytes[0] == 0xFF && bytes[1] == 0x25) return 0;
+  if (executable.effective_kind == FormatKind::pe && is_jump_through_memory(offset)) return 0;
   const char* name = name_at(offset);
   if (name == nullptr) return 0;
   out.text.append(name);
@@ -130,7 +135,10 @@ bool is_plain_address(const Operand& o) {
 }  // namespace
 
 int annotate_image_operand(const Instruction& in, const Operand& o, InstructionText& out) {
-  if (executable.effective_kind != FormatKind::pe || !executable.image.pe) return 0;
+  if (executable.effective_kind == FormatKind::elf && executable.image.elf) {
+    return o.operand_class == OperandClass::relative && o.size == annotated_size ? name_target(in, o, out) : 0;
+  }
+  if (executable.effective_kind != FormatKind::pe || !executable.image.pe || in.mode != annotated_size) return 0;
   switch (o.operand_class) {
     case OperandClass::memory:
       if (!is_plain_address(o)) return 0;

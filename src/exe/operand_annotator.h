@@ -1,5 +1,7 @@
-// The operand annotator of 32-bit code in a PE image: labels for calls through the import
-// table, names for jump and call targets, and the texts that immediates and addresses point at.
+// The operand annotator of code in an image: in 32-bit code of a PE image, labels for calls
+// through the import table, names for jump and call targets, and the texts that immediates
+// and addresses point at; in the code of an ELF image (32 or 64 bits), names for jump and
+// call targets.
 #pragma once
 
 #include "disasm/instruction.h"

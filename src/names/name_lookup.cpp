@@ -5,6 +5,7 @@
 #include "exe/executable_state.h"
 #include "exe/pe_image.h"
 #include "names/name_store.h"
+#include "names/symbol_names.h"
 #include "view_services/annotation_hooks.h"
 
 namespace vorn {
@@ -21,16 +22,32 @@ void follow_effective_kind() {
   display_on = true;
 }
 
-const char* text_of(const NameEntry* entry) { return entry != nullptr ? entry->text.c_str() : nullptr; }
-
 const char* name_hook(std::uint64_t offset) { return name_at_offset(offset, NameKind::name); }
 const char* comment_hook(std::uint64_t offset) { return name_at_offset(offset, NameKind::comment); }
 
-// Numbers of code in a PE image that are addresses in it read as their names.
+constexpr std::uint16_t elf_fixed_image = 2;  // ET_EXEC: its addresses are where it loads
+
+// Numbers of code that are addresses in the image read as their names: in a PE image from its
+// base up; in an ELF program loaded at fixed addresses. A position-independent ELF image
+// starts at small addresses that its numbers (displacements from rip among them) would hit.
+bool value_may_be_address(std::uint64_t value, int size) {
+  const ExecutableImage& image = executable.image;
+  if (executable.effective_kind == FormatKind::pe && image.pe) return size == 4 && value >= image.pe->header().image_base;
+  if (executable.effective_kind == FormatKind::elf && image.elf) {
+    return (size == 4 || size == 8) && image.elf->header().type == elf_fixed_image && value != 0;
+  }
+  return false;
+}
+
 const char* value_name_hook(std::uint64_t value, int size) {
-  if (size != 4 || executable.effective_kind != FormatKind::pe || !executable.image.pe) return nullptr;
-  if (value < executable.image.pe->header().image_base) return nullptr;
-  return name_at_address(value, NameKind::name);
+  return value_may_be_address(value, size) ? name_at_address(value, NameKind::name) : nullptr;
+}
+
+// The file's symbol at an image address, for a name lookup that found no entry of the user.
+const char* symbol_name_at(std::uint64_t address, NameKind kind) {
+  if (kind != NameKind::name || address == no_address) return nullptr;
+  const FileSymbol* symbol = shown_symbol_at(address);
+  return symbol != nullptr ? symbol_text(*symbol) : nullptr;
 }
 
 std::string pointer_name_hook(std::uint64_t address, int size) { return pointer_name(address, true, size); }
@@ -52,28 +69,35 @@ void toggle_names_display() { show_names(!names_shown()); }
 void names_file_detected() {
   kind_seen = executable.effective_kind;
   display_on = true;
+  forget_symbol_texts();
 }
 
-void clear_names() { names.clear(); }
+void clear_names() {
+  names.clear();
+  forget_symbol_texts();
+}
 
 const char* name_at_offset(std::uint64_t offset, NameKind kind) {
   if (!names_shown()) return nullptr;
-  const std::uint64_t va = executable.image.is_pe() ? executable.image.offset_to_va(offset) : offset;
+  const std::uint64_t va = executable.image.has_addresses() ? executable.image.offset_to_va(offset) : offset;
   if (va != no_address) {
     if (const NameEntry* local = names.find_at(NameScope::local, va, kind)) return local->text.c_str();
   }
-  return text_of(names.find_at(NameScope::global, offset, kind));
+  if (const NameEntry* global = names.find_at(NameScope::global, offset, kind)) return global->text.c_str();
+  return executable.image.has_addresses() ? symbol_name_at(va, kind) : nullptr;
 }
 
 const char* name_at_address(std::uint64_t address, NameKind kind) {
   if (!names_shown()) return nullptr;
   if (const NameEntry* local = names.find_at(NameScope::local, address, kind)) return local->text.c_str();
   const std::uint64_t offset = executable.image.address_to_offset(address);
-  return offset != no_address ? text_of(names.find_at(NameScope::global, offset, kind)) : nullptr;
+  const NameEntry* global = offset != no_address ? names.find_at(NameScope::global, offset, kind) : nullptr;
+  if (global != nullptr) return global->text.c_str();
+  return executable.image.has_addresses() ? symbol_name_at(address, kind) : nullptr;
 }
 
 std::string pointer_name(std::uint64_t position, bool is_address, int operand_size) {
-  if (executable.effective_kind != FormatKind::pe || operand_size != 4) return {};
+  if (executable.effective_kind == FormatKind::mz || operand_size != 4) return {};
   const std::uint64_t offset = is_address ? executable.image.address_to_offset(position) : position;
   if (offset == no_address) return {};
   std::uint32_t dword = 0;
@@ -83,7 +107,7 @@ std::string pointer_name(std::uint64_t position, bool is_address, int operand_si
 }
 
 NamePlace place_of_offset(std::uint64_t offset) {
-  if (executable.effective_kind == FormatKind::pe && va_display()) {
+  if (executable.effective_kind != FormatKind::mz && va_display()) {
     const std::uint64_t va = executable.image.offset_to_va(offset);
     if (va != no_address) return {NameScope::local, va};
   }

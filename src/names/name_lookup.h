@@ -1,5 +1,7 @@
 // What the views ask of the names: the name or comment of a file offset or an image address,
-// the "&" name of a pointer an operand holds, and the display switch that hides them all.
+// the "&" name of a pointer an operand holds, and the display switch that hides them all. A
+// place the user named shows the user's name; else a place with an image address shows the
+// file's symbol there (symbol_names.h), unless the file's symbols are hidden.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,8 @@ const char* name_at_offset(std::uint64_t offset, NameKind kind);
 // The entry of `kind` for an image address: the local one, else the global one at its offset.
 const char* name_at_address(std::uint64_t address, NameKind kind);
 // "&" and the name of the address that the doubleword at `position` holds (a file offset, or
-// an image address when `is_address`); empty when there is none. Only for PE code and 4-byte
-// operands.
+// an image address when `is_address`); empty when there is none. Only for image code and
+// 4-byte operands.
 std::string pointer_name(std::uint64_t position, bool is_address, int operand_size);
 
 

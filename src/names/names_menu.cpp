@@ -19,6 +19,7 @@
 #include "names/name_keeping_hooks.h"
 #include "names/name_lookup.h"
 #include "names/name_store.h"
+#include "names/symbol_names.h"
 #include "records/file_ring.h"
 #include "records/settings.h"
 #include "ui/input_dialog.h"
@@ -28,7 +29,6 @@
 #include "ui/quick_search.h"
 #include "ui/status_line.h"
 #include "ui/help_viewer.h"
-#include "view_services/offset_text.h"
 #include "ui/windows.h"
 #include "view_services/offset_text.h"
 
@@ -53,11 +53,21 @@ struct MenuState {
 MenuState menu;
 bool self_check_failed = false;
 
+// A row of the list: an entry of the user's, or else a symbol of the file.
+struct Row {
+  const NameEntry* entry = nullptr;
+  const FileSymbol* symbol = nullptr;
+
+  std::string_view text() const { return entry != nullptr ? std::string_view(entry->text) : symbol_text(*symbol); }
+  std::uint64_t address() const { return entry != nullptr ? entry->address : symbol->address; }
+  bool is_local() const { return entry == nullptr || entry->is_local(); }
+};
+
 // One opening of the list: its rows and what drawing them needs.
 struct Listing {
-  std::vector<const NameEntry*> rows;
+  std::vector<Row> rows;
   int text_width = 0;
-  int widest = 0;
+  int widest = -1;  // the longest text, measured when first needed (symbols are demangled then)
   bool wide_addresses = false;
   std::string row_text;
   ListRecord list;
@@ -72,14 +82,50 @@ const BalancedIndex& source_index() {
   return names.text_index();
 }
 
-bool fits_mode(const NameEntry& entry) {
+bool fits_mode(const Row& row) {
   if (menu.mode == DisplayMode::both) return true;
-  return entry.is_comment() == (menu.mode == DisplayMode::comments);
+  const bool comment = row.entry != nullptr && row.entry->is_comment();
+  return comment == (menu.mode == DisplayMode::comments);
 }
 
 // The filter's patterns, case-insensitive (a leading "!" inverts them, as in every filter).
-bool fits_filter(const NameEntry& entry) {
-  return menu.filter.empty() || match_pattern(entry.text, menu.filter, true) == pattern_matches;
+bool fits_filter(const Row& row) {
+  return menu.filter.empty() || match_pattern(row.text(), menu.filter, true) == pattern_matches;
+}
+
+// The file's symbols that the source lists, in its order: by address for the local source,
+// by text for the text source; none for the global source or while they are hidden.
+std::vector<const FileSymbol*> listed_symbols() {
+  std::vector<const FileSymbol*> symbols;
+  if (!file_symbols_shown() || menu.source == Source::global) return symbols;
+  if (menu.source == Source::text) {
+    const std::span<const FileSymbol* const> ordered = symbols_by_text();
+    return {ordered.begin(), ordered.end()};
+  }
+  symbols.reserve(open_file_symbols().size());
+  for (const FileSymbol& symbol : open_file_symbols().by_address()) symbols.push_back(&symbol);
+  return symbols;
+}
+
+// Whether a symbol comes before an entry of the user's in the source's order.
+bool symbol_first(const FileSymbol& symbol, const NameEntry& entry) {
+  if (menu.source == Source::text) return compare_name_texts(open_file_symbols().name(symbol), entry.text) < 0;
+  return symbol.address < entry.address;
+}
+
+// The user's entries of the source merged with the file's symbols, each list in its order.
+std::vector<Row> merged_rows() {
+  const std::vector<NameEntry*>& entries = names.snapshot(source_index());
+  const std::vector<const FileSymbol*> symbols = listed_symbols();
+  std::vector<Row> rows;
+  rows.reserve(entries.size() + symbols.size());
+  auto symbol = symbols.begin();
+  for (const NameEntry* entry : entries) {
+    for (; symbol != symbols.end() && symbol_first(**symbol, *entry); ++symbol) rows.push_back(Row{nullptr, *symbol});
+    rows.push_back(Row{entry, nullptr});
+  }
+  for (; symbol != symbols.end(); ++symbol) rows.push_back(Row{nullptr, *symbol});
+  return rows;
 }
 
 bool counts_agree() {
@@ -90,14 +136,18 @@ bool counts_agree() {
 }
 
 void fill_rows(Listing& listing) {
-  listing.rows.clear();
-  listing.widest = 0;
-  for (const NameEntry* entry : names.snapshot(source_index())) {
-    if (!fits_mode(*entry) || !fits_filter(*entry)) continue;
-    listing.rows.push_back(entry);
-    listing.widest = std::max(listing.widest, static_cast<int>(entry->text.size()));
-  }
+  listing.rows = merged_rows();
+  std::erase_if(listing.rows, [](const Row& row) { return !fits_mode(row) || !fits_filter(row); });
+  listing.widest = -1;
   listing.list.count = static_cast<int>(listing.rows.size());
+}
+
+int widest_text(Listing& listing) {
+  if (listing.widest < 0) {
+    listing.widest = 0;
+    for (const Row& row : listing.rows) listing.widest = std::max(listing.widest, static_cast<int>(row.text().size()));
+  }
+  return listing.widest;
 }
 
 // Fills the rows from the source's snapshot; false, having said so, when memory runs out.
@@ -112,46 +162,54 @@ bool build_rows(Listing& listing) {
   return true;
 }
 
-// The file offset of an entry; all ones when a local address maps to none.
-std::uint64_t offset_of(const NameEntry& entry) {
-  return entry.is_local() ? executable.image.address_to_offset(entry.address) : entry.address;
+// The file offset of a row; all ones when a local address maps to none.
+std::uint64_t offset_of(const Row& row) {
+  return row.is_local() ? executable.image.address_to_offset(row.address()) : row.address();
 }
 
-// The first row of the entry at the cursor: local at its image address, else global.
+// The first row at the cursor: local at its image address, else global.
 int row_at(const Listing& listing, std::uint64_t offset) {
-  const std::uint64_t va = executable.image.is_pe() ? executable.image.offset_to_va(offset) : offset;
-  for (std::size_t row = 0; row < listing.rows.size(); ++row) {
-    const NameEntry& entry = *listing.rows[row];
-    if ((entry.is_local() && entry.address == va) || (!entry.is_local() && entry.address == offset)) {
-      return static_cast<int>(row);
-    }
+  const std::uint64_t va = executable.image.has_addresses() ? executable.image.offset_to_va(offset) : offset;
+  for (std::size_t index = 0; index < listing.rows.size(); ++index) {
+    const Row& row = listing.rows[index];
+    if (row.address() == (row.is_local() ? va : offset)) return static_cast<int>(index);
   }
   return 0;
 }
 
+// The mark after the address: ";" for a comment, "*" for a symbol of the file.
+char row_mark(const Row& row) {
+  if (row.entry == nullptr) return '*';
+  return row.entry->is_comment() ? ';' : ' ';
+}
+
 const char* row_of(int index, void* context) {
   Listing& listing = *static_cast<Listing*>(context);
-  const NameEntry& entry = *listing.rows[static_cast<std::size_t>(index)];
-  listing.row_text = std::string(1, entry.is_local() ? '.' : ' ') + address_digits(entry.address, listing.wide_addresses) +
-                     ' ' + (entry.is_comment() ? ';' : ' ') +
-                     field_text_with_marks(entry.text, listing.text_width, menu.scroll);
+  const Row& row = listing.rows[static_cast<std::size_t>(index)];
+  listing.row_text = std::string(1, row.is_local() ? '.' : ' ') + address_digits(row.address(), listing.wide_addresses) +
+                     ' ' + row_mark(row) + field_text_with_marks(row.text(), listing.text_width, menu.scroll);
   return listing.row_text.c_str();
 }
 
 std::string_view text_of(int index, void* context) {
-  return static_cast<Listing*>(context)->rows[static_cast<std::size_t>(index)]->text;
+  return static_cast<Listing*>(context)->rows[static_cast<std::size_t>(index)].text();
 }
+
+bool any_symbols() { return !open_file_symbols().empty(); }
+bool any_local_rows() { return !names.index(NameScope::local).empty() || (file_symbols_shown() && any_symbols()); }
 
 Keybar menu_bar() {
   Keybar bar = compact_bar({label_number("Help"), label_number("Coment"), label_number("Local"), label_number("Global"),
-                            label_number("Names"), label_number("Shift"), 0, label_number("Clear"),
-                            label_number("Filter"), 0});
+                            label_number("Names"), label_number("Shift"), label_number("SymTbl"),
+                            label_number("Clear"), label_number("Filter"), label_number("Naked")});
   const bool any = names.count() > 0;
-  set_key(bar, BarVariant::plain, 2, label_number("Local"), !names.index(NameScope::local).empty());
+  set_key(bar, BarVariant::plain, 2, label_number("Local"), any_local_rows());
   set_key(bar, BarVariant::plain, 3, label_number("Global"), !names.index(NameScope::global).empty());
-  set_key(bar, BarVariant::plain, 4, label_number("Names"), any);
+  set_key(bar, BarVariant::plain, 4, label_number("Names"), any || any_symbols());
   set_key(bar, BarVariant::plain, 5, label_number("Shift"), any);
+  set_key(bar, BarVariant::plain, 6, label_number("SymTbl"), any_symbols());
   set_key(bar, BarVariant::plain, 7, label_number("Clear"), any);
+  set_key(bar, BarVariant::plain, 9, label_number("Naked"), any_symbols());
   return bar;
 }
 
@@ -201,7 +259,7 @@ struct KeyResult {
 
 KeyResult menu_key(std::uint16_t code, Listing& listing, std::uint64_t cursor_offset) {
   ListRecord& list = listing.list;
-  const NameEntry* selected = list.count > 0 ? listing.rows[static_cast<std::size_t>(list.selection)] : nullptr;
+  const Row* selected = list.count > 0 ? &listing.rows[static_cast<std::size_t>(list.selection)] : nullptr;
   switch (code) {
     case key::enter: {
       const std::uint64_t offset = selected != nullptr ? offset_of(*selected) : no_address;
@@ -220,16 +278,21 @@ KeyResult menu_key(std::uint16_t code, Listing& listing, std::uint64_t cursor_of
     case key::f4:
     case key::f5: {
       const Source source = code == key::f3 ? Source::local : code == key::f4 ? Source::global : Source::text;
-      const bool available = source == Source::local    ? !names.index(NameScope::local).empty()
+      const bool available = source == Source::local    ? any_local_rows()
                              : source == Source::global ? !names.index(NameScope::global).empty()
-                                                        : names.count() > 0;
+                                                        : names.count() > 0 || any_symbols();
       if (!available) break;
       menu.source = source;
       return {After::rebuild_first};
     }
     case key::f6:
-      if (selected == nullptr) break;
-      return {shift_from(*selected, cursor_offset) ? After::restart : After::keep};
+      // The file's symbols stay where the file puts them.
+      if (selected == nullptr || selected->entry == nullptr) break;
+      return {shift_from(*selected->entry, cursor_offset) ? After::restart : After::keep};
+    case key::f7:
+      if (!any_symbols()) break;
+      toggle_file_symbols();
+      return {After::rebuild, selected != nullptr ? offset_of(*selected) : no_jump};
     case key::f8:
       if (names.count() == 0) break;
       names.clear();
@@ -240,11 +303,15 @@ KeyResult menu_key(std::uint16_t code, Listing& listing, std::uint64_t cursor_of
       if (filter_input(menu.filter, filter_length, 0) == 0) return {};
       return {After::rebuild, selected != nullptr ? offset_of(*selected) : no_jump};
     }
+    case key::f10:
+      if (!any_symbols()) break;
+      toggle_raw_symbol_names();
+      return {After::rebuild, selected != nullptr ? offset_of(*selected) : no_jump};
     case key::left:
       if (menu.scroll > 0) --menu.scroll;
       return {};
     case key::right:
-      if (menu.scroll + listing.text_width < listing.widest) ++menu.scroll;
+      if (menu.scroll + listing.text_width < widest_text(listing)) ++menu.scroll;
       return {};
     default: {
       const QuickSearchItems items{list.count, text_of, &listing};
@@ -277,6 +344,7 @@ void select_row(Listing& listing, int row) {
 void reset_names_menu() {
   menu = MenuState{};
   self_check_failed = false;
+  reset_symbol_switches();
 }
 
 ShiftAnswer read_shift_answer(std::string_view text) {

@@ -11,7 +11,8 @@ namespace vorn {
 // The file offset to go to, or all ones for none.
 std::uint64_t names_menu(std::uint64_t cursor_offset);
 
-// The menu's source, mode, filter and scroll as at start-up.
+// The menu's source, mode, filter and scroll as at start-up, and the file's symbols shown and
+// demangled.
 void reset_names_menu();
 
 // The text of a shift answer as a distance: a signed number, or after "=" a target (0: the

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "exe/elf_header_view.h"
 #include "exe/elf_image.h"
 #include "exe/elf_sections.h"
+#include "built_programs.h"
 #include "exe_fixtures.h"
 #include "exe_test_support.h"
 #include "headless_run.h"
@@ -27,6 +27,7 @@ using testing::detect;
 using testing::file_bytes;
 using testing::put_u16;
 using testing::put_u32;
+using testing::put_u64;
 
 // A small C program with code, read-only data, data and a zeroed array (memory past the file).
 constexpr std::string_view program_source =
@@ -83,12 +84,7 @@ Readelf readelf_of(const std::string& path) {
 class BuiltElfTest : public ::testing::Test {
  protected:
   std::string compile(const Build& build) {
-    const std::string source = dir.write("program.c", program_source);
-    const std::string output = (dir.path() / build.name).string();
-    const std::string command = "gcc -O1 " + std::string(build.flags) + " -o " + output + " " + source + " 2>&1";
-    const std::string complaint = command_output(command);
-    EXPECT_TRUE(complaint.empty()) << command << ": " << complaint;
-    return output;
+    return testing::build_program(dir, build.name, "program.c", program_source, "gcc", build.flags);
   }
   testing::TempDir dir;
 };
@@ -270,11 +266,6 @@ std::vector<std::uint8_t> small_elf64() {
   put_u32(bytes, 0x60, 0x100);    // file size
   put_u32(bytes, 0x68, 0x200);    // memory size
   return bytes;
-}
-
-void put_u64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value) {
-  put_u32(bytes, at, static_cast<std::uint32_t>(value));
-  put_u32(bytes, at + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
 // Headers that lie: nothing is read outside the file, no segment reaches past it, and the

@@ -23,6 +23,11 @@ void put_u32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t val
   put_u16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
+void put_u64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value) {
+  put_u32(bytes, at, static_cast<std::uint32_t>(value));
+  put_u32(bytes, at + 4, static_cast<std::uint32_t>(value >> 32));
+}
+
 void put_text(std::vector<std::uint8_t>& bytes, std::size_t at, std::string_view text) {
   ensure(bytes, at + text.size());
   std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));

@@ -12,6 +12,7 @@ namespace vorn::testing {
 // Writes little-endian values into a byte vector, growing it as needed.
 void put_u16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value);
 void put_u32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value);
+void put_u64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value);
 void put_text(std::vector<std::uint8_t>& bytes, std::size_t at, std::string_view text);
 
 struct MzLayout {

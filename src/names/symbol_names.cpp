@@ -1,0 +1,81 @@
+#include "names/symbol_names.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "exe/executable_state.h"
+#include "names/name_entry.h"
+
+namespace vorn {
+namespace {
+
+bool symbols_shown = true;
+bool raw_names = false;
+// Demangled texts by the symbol's place in the table's text, made when first asked for.
+std::unordered_map<std::uint32_t, std::string> demangled_texts;
+std::vector<const FileSymbol*> text_order;
+
+struct FreeDeleter {
+  void operator()(char* text) const { std::free(text); }
+};
+
+}  // namespace
+
+void reset_symbol_switches() {
+  symbols_shown = true;
+  raw_names = false;
+}
+
+bool file_symbols_shown() { return symbols_shown; }
+void toggle_file_symbols() { symbols_shown = !symbols_shown; }
+bool raw_symbol_names() { return raw_names; }
+void toggle_raw_symbol_names() { raw_names = !raw_names; }
+
+const FileSymbols& open_file_symbols() { return executable.image.symbols; }
+
+const FileSymbol* shown_symbol_at(std::uint64_t address) {
+  return symbols_shown ? open_file_symbols().at(address) : nullptr;
+}
+
+std::string demangled_name(std::string_view raw) {
+  if (!raw.starts_with("_Z")) return std::string(raw);
+  const std::size_t suffix = std::min(raw.find('@'), raw.size());
+  const std::string mangled(raw.substr(0, suffix));
+  int status = 0;
+  const std::unique_ptr<char, FreeDeleter> plain(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status));
+  if (status != 0 || plain == nullptr) return std::string(raw);
+  return std::string(plain.get()).append(raw.substr(suffix));
+}
+
+const char* symbol_text(const FileSymbol& symbol) {
+  const char* raw = open_file_symbols().text(symbol);
+  if (raw_names || raw[0] != '_' || raw[1] != 'Z') return raw;
+  auto [place, made] = demangled_texts.try_emplace(symbol.name);
+  if (made) place->second = demangled_name(raw);
+  return place->second.c_str();
+}
+
+std::span<const FileSymbol* const> symbols_by_text() {
+  const FileSymbols& symbols = open_file_symbols();
+  if (text_order.size() != symbols.size()) {
+    text_order.clear();
+    text_order.reserve(symbols.size());
+    for (const FileSymbol& symbol : symbols.by_address()) text_order.push_back(&symbol);
+    std::stable_sort(text_order.begin(), text_order.end(), [&symbols](const FileSymbol* left, const FileSymbol* right) {
+      return compare_name_texts(symbols.name(*left), symbols.name(*right)) < 0;
+    });
+  }
+  return text_order;
+}
+
+void forget_symbol_texts() {
+  demangled_texts = {};
+  text_order = {};
+}
+
+}  // namespace vorn

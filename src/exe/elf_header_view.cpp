@@ -31,7 +31,7 @@ constexpr std::int64_t switch_view = -3;
 constexpr int box_lines = 12;
 constexpr int box_width = 48;
 
-constexpr std::string_view segment_caption = "Number Type        Offset   Address          FileSize MemSize  Flg";
+constexpr std::string_view segment_caption = "Number Type         Offset   Address          FileSize MemSize  Flg";
 constexpr std::string_view section_caption_64 =
     "Number Name               Type        Address          Offset   Size     Flg";
 constexpr std::string_view section_caption_32 = "Number Name               Type        Address  Offset   Size     Flg";
@@ -157,7 +157,8 @@ std::int64_t show_elf_header(bool& again) {
 
 std::string elf_segment_row_text(const ElfSegment& s, std::size_t index, bool is_64) {
   const std::string type = segment_type_name(s.type);
-  return format_text("%6u %-11.11s %.8llX %-16s %.8llX %.8llX %c%c%c", static_cast<unsigned>(index), type.c_str(),
+  // Twelve characters hold the longest type names whole (GNU_PROPERTY, GNU_EH_FRAME).
+  return format_text("%6u %-12.12s %.8llX %-16s %.8llX %.8llX %c%c%c", static_cast<unsigned>(index), type.c_str(),
                      static_cast<u64>(s.offset), address_text(s.address, is_64).c_str(), static_cast<u64>(s.file_size),
                      static_cast<u64>(s.memory_size), (s.flags & 4) != 0 ? 'R' : ' ', (s.flags & 2) != 0 ? 'W' : ' ',
                      (s.flags & 1) != 0 ? 'E' : ' ');

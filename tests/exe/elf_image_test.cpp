@@ -222,6 +222,9 @@ TEST_F(BuiltElfTest, TheHeaderViewAndItsTables) {
   const testing::HeadlessRun shown = testing::run_headless({path}, "Enter F8 F6" + downs(text), {100, 30});
   EXPECT_TRUE(testing::screen_shows(shown, elf_section_row_text(sections[text], text, true)));
   EXPECT_TRUE(testing::screen_shows(shown, " .text              PROGBITS    ")) << "readelf's type names";
+  const testing::HeadlessRun segments = testing::run_headless({path}, "Enter F8 F4", {100, 30});
+  EXPECT_TRUE(testing::screen_shows(segments, " GNU_PROPERTY ")) << "segment type names are shown whole";
+  EXPECT_TRUE(testing::screen_shows(segments, " GNU_EH_FRAME "));
 
   struct Case {
     std::string keys;

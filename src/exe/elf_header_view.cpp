@@ -87,6 +87,16 @@ std::int64_t run_segment_table() {
   return run_row_table(table);
 }
 
+// The first section whose bytes in the file hold the cursor; 0 for none.
+std::size_t section_at_cursor(std::uint64_t file_size) {
+  const std::uint64_t cursor = current_file().cursor_offset;
+  for (std::size_t i = 0; i < sections().size(); ++i) {
+    const ElfSection& s = sections()[i];
+    if (s.in_file(file_size) && cursor >= s.offset && cursor - s.offset < s.size) return i;
+  }
+  return 0;
+}
+
 std::int64_t run_elf_section_table() {
   const bool is_64 = image().header().is_64;
   const std::uint64_t file_size = file_context.file_size;
@@ -98,7 +108,7 @@ std::int64_t run_elf_section_table() {
                          if (!s.in_file(file_size)) return {0, 0};
                          return {s.offset, s.size};
                        },
-                       "HeaderELF"};
+                       "HeaderELF", section_at_cursor(file_size)};
   return run_row_table(table);
 }
 

@@ -41,6 +41,7 @@ std::int64_t run_row_table(const RowTable& table) {
   list.row_width = table.width;
   list_set_colours(list, palette_colour(palette_index::list_frame), palette_colour(palette_index::list_selected),
                    palette_colour(palette_index::list_item));
+  if (table.first_selected < table.count) list_center_on(static_cast<int>(table.first_selected), list);
   list_normalize(list);
   const Keybar bar = compact_bar({label_number("Help"), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   save_cursor();

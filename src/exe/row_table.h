@@ -19,6 +19,7 @@ struct RowTable {
   // The file range of a row as (start, size); size 0 when it has no bytes in the file.
   std::function<std::pair<std::uint64_t, std::uint64_t>(std::size_t)> range;
   std::string_view help_topic;
+  std::size_t first_selected = 0;  // the row selected when the list opens
 };
 
 // A file offset to go to, or -1 for Esc.

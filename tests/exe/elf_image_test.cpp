@@ -199,6 +199,12 @@ std::size_t section_index(const std::vector<ElfSection>& sections, std::string_v
   return static_cast<std::size_t>(found - sections.begin());
 }
 
+std::string hex_text(std::uint64_t value) {
+  std::array<char, 24> text{};
+  std::snprintf(text.data(), text.size(), "%llx", static_cast<unsigned long long>(value));
+  return text.data();
+}
+
 std::string downs(std::size_t count) {
   std::string keys;
   for (std::size_t i = 0; i < count; ++i) keys += " Down";
@@ -239,6 +245,8 @@ TEST_F(BuiltElfTest, TheHeaderViewAndItsTables) {
       {"Enter F8 F6" + downs(bss) + " Enter Esc Esc", 0, 1},
       {"Enter F8 F4 Down Down Ctrl-Enter", first_load.offset + first_load.file_size - 1, 0},
       {"Enter F8 F5", found.image.entry_point_offset(), 0},
+      // F6 opens at the section holding the cursor
+      {"Enter F5 \"" + hex_text(sections[text].offset + 4) + "\" Enter F8 F6 Enter", sections[text].offset, 0},
       {"Enter F8 Alt-F6", found.image.elf->header().section_header_offset, 0},
   };
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "records/recovery.h"
 #include "records/settings.h"
+#include "platform/cell_runs.h"
 #include "platform/clipboard.h"
 #include "platform/unicode_text.h"
 
@@ -44,7 +45,9 @@ struct Console {
   ConsoleBackend* backend = nullptr;
   bool taken = false;
   std::vector<ScreenCell> image;  // what the program draws
-  std::vector<ScreenCell> shown;  // what the last flushes handed to the backend
+  // Whether the backend shows a picture of this geometry: until the first flush after the
+  // geometry was set, the picture shown counts as blank.
+  bool presented = false;
   CursorState cursor;
   std::array<CursorState, cursor_stack_capacity> cursor_stack{};
   int cursor_depth = 0;
@@ -83,7 +86,7 @@ void set_geometry(int cols, int rows) {
   }
   const auto cells = static_cast<std::size_t>(cols * rows);
   console.image.assign(cells, ScreenCell{});
-  console.shown.assign(cells, ScreenCell{});
+  console.presented = false;
 }
 
 ConsoleSize clamped_size(ConsoleSize size) {
@@ -107,6 +110,26 @@ char32_t text_char(std::string_view text, std::size_t index) {
 std::string_view last_component(std::string_view name) {
   const auto slash = name.rfind('/');
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// The rows that flush_cells(row, col, count) hands on: the cells that follow (row, col) in the
+// image fill a rectangle min(count, columns) wide, with its top left corner at (row, col), row
+// by row; what falls off the screen is left out. Each lands at its own place in the image.
+struct FlushedRuns {
+  std::array<CellRun, max_screen_rows> runs{};
+  std::size_t count = 0;
+};
+
+FlushedRuns flushed_runs(int row, int col, int count) {
+  FlushedRuns flushed;
+  const int width = std::min(count, screen_cols);
+  const auto cells = static_cast<int>(cell_run(row, col, count).size());
+  for (int first = 0; first < cells && flushed.count < flushed.runs.size(); first += width) {
+    const int r = row + first / width;
+    if (r >= screen_rows) break;
+    flushed.runs[flushed.count++] = CellRun{r, col, std::min({width, cells - first, screen_cols - col})};
+  }
+  return flushed;
 }
 
 }  // namespace
@@ -251,23 +274,24 @@ void put_centered_text(int row, std::string_view text, int width) {
 }
 
 void flush_screen() {
-  console.shown = console.image;
-  console.backend->present(console.shown, {screen_cols, screen_rows});
+  console.backend->present(console.image, {screen_cols, screen_rows});
+  console.presented = true;
 }
 
 void flush_cells(int row, int col, int count) {
   if (count <= 0) return;
-  // The cells that follow (row, col) in the image fill a rectangle min(count, columns) wide,
-  // with its top left corner at (row, col), row by row; what falls off the screen is lost.
-  const int width = std::min(count, screen_cols);
-  const auto source = cell_run(row, col, count);
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    const int r = row + static_cast<int>(i) / width;
-    const int c = col + static_cast<int>(i) % width;
-    if (r < screen_rows && c < screen_cols)
-      console.shown[static_cast<std::size_t>(r * screen_cols + c)] = source[i];
+  const FlushedRuns flushed = flushed_runs(row, col, count);
+  const std::span<const CellRun> runs(flushed.runs.data(), flushed.count);
+  const ConsoleSize size{screen_cols, screen_rows};
+  if (console.presented) {
+    console.backend->present_runs(console.image, size, runs);
+    return;
   }
-  console.backend->present(console.shown, {screen_cols, screen_rows});
+  // Nothing shown yet at this geometry: the runs go onto a blank picture.
+  std::vector<ScreenCell> picture;
+  copy_cell_runs(console.image, size, runs, picture);
+  console.backend->present(picture, size);
+  console.presented = true;
 }
 
 void set_cursor_position(int row, int col) {

@@ -58,6 +58,13 @@ struct ConsoleSize {
   int rows = 0;
 };
 
+// A stretch of one row of the screen image: `count` cells from (row, column).
+struct CellRun {
+  int row = 0;
+  int column = 0;
+  int count = 0;
+};
+
 // Thrown by a backend whose input has ended: the headless backend when its queue is empty
 // and the program waits for a key, the terminal backend when the terminal is gone.
 struct InputExhausted {};
@@ -83,6 +90,10 @@ class ConsoleBackend {
 
   // Shows the screen image: `cells` holds rows x columns cells, row-major.
   virtual void present(std::span<const ScreenCell> cells, ConsoleSize size) = 0;
+  // Shows the screen image with only the cells of `runs` taken from `cells` (a whole image of
+  // `size`); every other cell stays as the last present showed it. Comes only after a present
+  // of the same size, so a partial update never copies the whole image.
+  virtual void present_runs(std::span<const ScreenCell> cells, ConsoleSize size, std::span<const CellRun> runs) = 0;
   // Cursor position (0-based), visibility and shape (large: block, else underline).
   virtual void set_cursor(int row, int column, bool visible, bool large) = 0;
   // The window title, UTF-8 text.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/cell_runs.h"
 #include "platform/cp866_unicode.h"
 #include "platform/unicode_text.h"
 
@@ -78,6 +79,13 @@ std::vector<std::string> HeadlessBackend::attribute_rows() const {
 
 void HeadlessBackend::present(std::span<const ScreenCell> cells, ConsoleSize size) {
   cells_.assign(cells.begin(), cells.end());
+  presented_size_ = size;
+  ++present_count_;
+}
+
+void HeadlessBackend::present_runs(std::span<const ScreenCell> cells, ConsoleSize size,
+                                   std::span<const CellRun> runs) {
+  copy_cell_runs(cells, size, runs, cells_);
   presented_size_ = size;
   ++present_count_;
 }

@@ -60,6 +60,7 @@ class HeadlessBackend : public ConsoleBackend {
   void start() override { started_ = true; }
   void stop() override { started_ = false; }
   void present(std::span<const ScreenCell> cells, ConsoleSize size) override;
+  void present_runs(std::span<const ScreenCell> cells, ConsoleSize size, std::span<const CellRun> runs) override;
   void set_cursor(int row, int column, bool visible, bool large) override;
   void set_title(std::string_view text) override { title_ = text; }
   void set_clipboard(std::string_view text) override { clipboard_text_ = text; }

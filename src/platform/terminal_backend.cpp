@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "platform/cell_runs.h"
 #include "platform/terminal_modifiers.h"
 #include "platform/terminal_signals.h"
 #include "platform/unicode_text.h"
@@ -461,14 +462,25 @@ bool TerminalBackend::take_resize() {
 }
 
 void TerminalBackend::present(std::span<const ScreenCell> cells, ConsoleSize size) {
+  picture_.assign(cells.begin(), cells.end());
+  picture_size_ = size;
+  show_picture();
+}
+
+void TerminalBackend::present_runs(std::span<const ScreenCell> cells, ConsoleSize size,
+                                   std::span<const CellRun> runs) {
+  copy_cell_runs(cells, size, runs, picture_);
+  picture_size_ = size;
+  show_picture();
+}
+
+void TerminalBackend::show_picture() {
   if (output_stalled()) {
-    held_cells_.assign(cells.begin(), cells.end());
-    held_size_ = size;
     frame_held_ = true;
     return;
   }
   out_.clear();
-  renderer_.render_frame(cells, size, visible_, cursor_, out_);
+  renderer_.render_frame(picture_, picture_size_, visible_, cursor_, out_);
   write_out(out_);
 }
 
@@ -540,7 +552,7 @@ void TerminalBackend::show_held_back() {
   std::string bytes;
   if (frame_held_) {
     renderer_.invalidate();
-    renderer_.render_frame(held_cells_, held_size_, visible_, cursor_, bytes);
+    renderer_.render_frame(picture_, picture_size_, visible_, cursor_, bytes);
   } else if (cursor_held_) {
     renderer_.render_cursor(cursor_, bytes);
   }

@@ -31,6 +31,7 @@ class TerminalBackend final : public ConsoleBackend {
   void stop() override;
 
   void present(std::span<const ScreenCell> cells, ConsoleSize size) override;
+  void present_runs(std::span<const ScreenCell> cells, ConsoleSize size, std::span<const CellRun> runs) override;
   void set_cursor(int row, int column, bool visible, bool large) override;
   void set_title(std::string_view text) override;
   // OSC 52, sent in order with the frames (never inside one).
@@ -96,6 +97,8 @@ class TerminalBackend final : public ConsoleBackend {
   bool wait_until_writable(int fd, Patience patience);
   int output_descriptor() const;
   void show_held_back();
+  // Sends the picture, or holds it back while earlier output is still unsent.
+  void show_picture();
   std::string title_bytes() const;
 
   int input_fd_;
@@ -136,8 +139,9 @@ class TerminalBackend final : public ConsoleBackend {
   // The rest of a write the terminal did not take in time, sent before anything else.
   std::string unsent_;
   // What was held back while a rest waited: the latest frame, a cursor change, the title.
-  std::vector<ScreenCell> held_cells_;
-  ConsoleSize held_size_;
+  // The last image presented (partial updates change it in place); a held frame shows it.
+  std::vector<ScreenCell> picture_;
+  ConsoleSize picture_size_;
   bool frame_held_ = false;
   bool cursor_held_ = false;
   bool title_held_ = false;

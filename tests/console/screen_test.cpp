@@ -112,6 +112,44 @@ TEST(Flush, FlushCellsShowsOnlyTheGivenCells) {
   EXPECT_EQ(console.row(5), "view");
 }
 
+// Cells handed on by flush_cells: the run from (row, col) fills a rectangle min(count, 80)
+// wide row by row; each cell lands at its own place and the rest stays as last shown.
+TEST(Flush, FlushCellsShowsTheRectangleOfItsRun) {
+  struct Case {
+    int row, col, count;
+    int shown_row;
+    std::string shown;  // the row's text afterwards
+    int untouched_row;  // a row still as last shown
+  };
+  const std::string dots(80, '.');
+  const Case cases[] = {
+      {2, 70, 20, 2, std::string(70, '.') + std::string(10, '#'), 3},  // cut at the right edge
+      {2, 5, 200, 3, std::string(5, '.') + std::string(75, '#'), 5},   // whole rows, from column 5
+      {2, 5, 200, 4, std::string(5, '.') + std::string(40, '#') + std::string(35, '.'), 1},
+      {24, 0, 100, 24, std::string(80, '#'), 23},  // cut at the last row
+      {0, 0, 1, 0, "#" + std::string(79, '.'), 1},
+  };
+  for (const Case& c : cases) {
+    HeadlessConsole console;
+    fill_cells(0, 0, 80 * 25, '.', 0x07);
+    flush_screen();
+    fill_cells(0, 0, 80 * 25, '#', 0x07);
+    flush_cells(c.row, c.col, c.count);
+    EXPECT_EQ(console.backend.cp866_row(c.shown_row), c.shown) << c.row << "," << c.col << "," << c.count;
+    EXPECT_EQ(console.backend.cp866_row(c.untouched_row), dots) << c.row << "," << c.col << "," << c.count;
+  }
+}
+
+TEST(Flush, FlushCellsBeforeAnyFlushShowsABlankScreenAroundThem) {
+  HeadlessConsole console;
+  fill_cells(0, 0, 80 * 25, '#', 0x1E);
+  flush_cells(1, 2, 3);
+  EXPECT_EQ(console.backend.text_rows()[0], "");
+  EXPECT_EQ(console.backend.text_rows()[1], "  ###");
+  EXPECT_EQ(console.backend.cell(1, 2).attribute, 0x1E);
+  EXPECT_EQ(console.backend.cell(1, 5).attribute, 0x07);
+}
+
 TEST(Cursor, StackHoldsEightEntries) {
   HeadlessConsole console;  // the take-over saved one entry
   set_cursor_position(3, 4);

@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -469,6 +471,10 @@ TEST(TerminalBackend, StalledTerminalGetsWholeSequencesAndTheLatestScreen) {
   terminal.type("y");
   backend.present(image([](int) { return U'\u2591'; }), size);
   backend.present(image(latest_row), size);
+  // A partial update while the frame is held changes the held picture in place.
+  std::vector<ScreenCell> partial = image([](int) { return U'Z'; });
+  const std::array<CellRun, 1> runs{{{7, 240, 10}}};
+  backend.present_runs(partial, size, runs);
   backend.set_cursor(3, 4, true, false);
   backend.set_title("after the stall");
   EXPECT_EQ(backend.read_event(), (KeyEvent{true, 'X', 0x2D, 'x', num}));
@@ -486,7 +492,9 @@ TEST(TerminalBackend, StalledTerminalGetsWholeSequencesAndTheLatestScreen) {
   EXPECT_EQ(occurrences(all, "\u2550"), size.columns * size.rows);
   EXPECT_EQ(occurrences(all, "\u2591"), 0);
   for (int row = 0; row < size.rows; ++row) {
-    ASSERT_EQ(replay.row_text(row), std::u32string(static_cast<std::size_t>(size.columns), latest_row(row))) << row;
+    std::u32string expected(static_cast<std::size_t>(size.columns), latest_row(row));
+    if (row == 7) expected.replace(240, 10, 10, U'Z');
+    ASSERT_EQ(replay.row_text(row), expected) << row;
   }
   // The latest screen came as a full repaint, with the cursor where it was set last.
   const std::size_t repaint = all.rfind("\x1b[2J");
@@ -494,6 +502,27 @@ TEST(TerminalBackend, StalledTerminalGetsWholeSequencesAndTheLatestScreen) {
   EXPECT_NE(all.find("\x1b[4;5H\x1b[4 q\x1b[?25h\x1b[?2026l", repaint), std::string::npos);
   backend.stop();
   EXPECT_NE(terminal.output().find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST(TerminalBackend, PartialUpdateSendsOnlyItsCells) {
+  FakeTerminal terminal(Replies::device_attributes);
+  terminal.resize(80, 25);
+  TerminalBackend backend(terminal.fd(), terminal.fd());
+  backend.start();
+  std::vector<ScreenCell> cells(80 * 25, ScreenCell{U'.', 0x07});
+  backend.present(cells, {80, 25});
+  const std::size_t before = backend.bytes_written();
+  std::ranges::fill(cells, ScreenCell{U'#', 0x07});
+  const std::array<CellRun, 2> runs{{{2, 10, 3}, {3, 78, 5}}};  // the second is cut at the edge
+  backend.present_runs(cells, {80, 25}, runs);
+  ASSERT_TRUE(terminal.wait_for_output([&](const std::string& out) { return out.find("###") != std::string::npos; }));
+  TerminalReplay replay(80, 25);
+  replay.play(terminal.output());
+  EXPECT_EQ(replay.row_text(2), std::u32string(10, U'.') + U"###" + std::u32string(67, U'.'));
+  EXPECT_EQ(replay.row_text(3), std::u32string(78, U'.') + U"##");
+  EXPECT_EQ(replay.row_text(4), std::u32string(80, U'.'));
+  EXPECT_LT(backend.bytes_written() - before, 60U);
+  backend.stop();
 }
 
 // Leaving while the terminal does not read (flow control holds it): the rest of the frame and

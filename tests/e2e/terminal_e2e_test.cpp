@@ -174,6 +174,20 @@ TEST_F(TerminalEndToEnd, NamesAreShownAsTheirText) {
   pane.keys("Escape");
 }
 
+// A UTF-8 file opens showing its characters on the terminal, wide ones included, and the Hex
+// view shows them in its character column.
+TEST_F(TerminalEndToEnd, Utf8TextShowsAsItsCharacters) {
+  const std::string line = "Привет, мир! Grüße — “quotes” 日本語";
+  std::ofstream(ViewerPane::files() / "readme.txt") << line << "\n";
+  const TmuxPane pane("cd " + quoted(ViewerPane::files().string()) + " && " + quoted(binary("vorn")) +
+                      " readme.txt; sleep 60");
+  ASSERT_TRUE(pane.wait_for_text(line)) << pane.screen();
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("П·р·и·в·е·т·, м·")) << pane.screen();
+  EXPECT_NE(pane.screen().find("и·р·! Grü·ß·e —·"), std::string::npos) << pane.screen();
+  pane.keys("Escape");
+}
+
 // Keys typed before the viewer has taken the terminal (the shell still starting it, the
 // terminal in its line mode, which turns Enter into a line feed) and at the instant it starts
 // all act, in order: Enter to the Hex view, then a go-to.

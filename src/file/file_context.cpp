@@ -184,9 +184,11 @@ void open_file(FileState& state) {
   prepare_file(state);
 }
 
+bool opening_afresh(const FileState& state) { return program.file_start_marker == 0 || state.earlier_run != 0; }
+
 void prepare_file(FileState& state) {
   const std::int32_t remembered_bits = state.decode_bits;
-  const bool is_new = program.file_start_marker == 0;
+  const bool is_new = opening_afresh(state);
   state.file_size = read_file_size();
   if (!is_new && !searching_across_files()) {
     refresh_size();
@@ -198,6 +200,7 @@ void prepare_file(FileState& state) {
   state.decode_bits = settings.decode_width;
   call_hook(file_hooks.forget_matches);
   call_hook(file_hooks.file_opened, state);
+  state.earlier_run = 0;
   if (!is_new) state.decode_bits = remembered_bits;
 }
 

@@ -35,6 +35,9 @@ extern FileContext file_context;
 // Opens the file of `state` and prepares the state; failures end in the fatal recovery.
 void open_file(FileState& state);
 void prepare_file(FileState& state);
+// True while `state` is being opened as a new file state, which gets the view defaults: a
+// file added to the ring, or an entry kept from an earlier run opened for the first time.
+bool opening_afresh(const FileState& state);
 void close_file();
 // Returns non-zero when the file is now open for writing, 0 when it stays read-only. The file
 // opened for writing is always the one that was read: its descriptor for reading is kept

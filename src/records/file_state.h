@@ -78,6 +78,7 @@ struct FileState {
   CodePageRecord code_page;
   std::int32_t address_display = 0;  // offsets of an executable shown as image addresses
   std::uint8_t marked = 0;           // marked in the file history
+  std::uint8_t earlier_run = 0;      // kept from an earlier run and not opened in this one yet
   std::uint64_t file_size = 0;       // the size at the last opening: the history's offset width
   std::uint8_t detection_message_seen = 0;  // a message box was requested during detection
   std::array<BookmarkSet, 3> bookmarks{};    // one set each for Text, Hex and Decode

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/file_ring.h"
+#include "shell/kept_views.h"
 #include "view_services/view_position.h"
 #include "ui/messages.h"
 
@@ -22,6 +23,7 @@ void store_bookmark(int mode) {
   }
   *empty = current_view_position(mode);
   set.current = static_cast<std::int32_t>(empty - set.slots.begin());
+  keep_open_file_bookmarks();
 }
 
 void go_to_bookmark(int mode, int slot) {
@@ -31,7 +33,10 @@ void go_to_bookmark(int mode, int slot) {
     error_beep();
     return;
   }
-  set.current = index;
+  if (set.current != index) {
+    set.current = index;
+    keep_open_file_bookmarks();
+  }
   restore_view_position(set.slots[static_cast<std::size_t>(index)], mode);
 }
 
@@ -40,8 +45,12 @@ void delete_current_bookmark(int mode) {
   if (set.current < 0) return;
   set.slots[static_cast<std::size_t>(set.current)] = ViewPosition{};
   set.current = -1;
+  keep_open_file_bookmarks();
 }
 
-void clear_bookmarks() { current_file().bookmarks = {}; }
+void clear_bookmarks() {
+  current_file().bookmarks = {};
+  keep_open_file_bookmarks();
+}
 
 }  // namespace vorn

@@ -7,6 +7,7 @@
 #include "file/file_context.h"
 #include "names/name_keeping_hooks.h"
 #include "names/name_store.h"
+#include "shell/kept_views.h"
 #include "state/file_fingerprint.h"
 #include "state/state_database.h"
 #include "ui/messages.h"
@@ -75,7 +76,7 @@ void tell_state_notice() {
 
 // A file read again with the same content keeps its names as they are. When the content changed
 // under names the user made, those names go on with it and are kept for the new content too.
-void load_kept_names(FileState&) {
+void load_kept_names(FileState& state) {
   StateDatabase* database = user_state();
   if (database == nullptr) return;
   const std::optional<FileFingerprint> key = fingerprint_of(file_context.handle, file_context.file_size);
@@ -85,6 +86,7 @@ void load_kept_names(FileState&) {
     if (key && carried) {
       keep_every_entry();
     } else if (key) {
+      restore_kept_view(state, *key);
       for (const KeptName& kept : database->names_of(*key)) {
         names.add(static_cast<NameScope>(kept.scope), kept.address, kept.text, static_cast<NameKind>(kept.kind));
       }
@@ -94,6 +96,8 @@ void load_kept_names(FileState&) {
 }
 
 void forget_open_file_key() { open_file_key.reset(); }
+
+const std::optional<FileFingerprint>& open_file_fingerprint() { return open_file_key; }
 
 void install_name_keeping() { name_keeping_hooks = NameKeepingHooks{place_changed, scope_shifted, all_cleared}; }
 

@@ -3,7 +3,10 @@
 // once. A fault of the database is told once and the names live on in memory.
 #pragma once
 
+#include <optional>
+
 #include "records/file_ring.h"
+#include "state/file_fingerprint.h"
 
 namespace vorn {
 
@@ -11,6 +14,9 @@ namespace vorn {
 void load_kept_names(FileState& state);
 // The file is being closed: nothing more is written for it.
 void forget_open_file_key();
+// The content key of the open file; none while no file is open, for a file that is not a
+// regular file, or when nothing is kept.
+const std::optional<FileFingerprint>& open_file_fingerprint();
 // Hands the name commands the calls that write each change.
 void install_name_keeping();
 // Tells the user once what went wrong with the database, if anything.

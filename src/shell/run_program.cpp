@@ -10,6 +10,7 @@
 #include "records/file_ring.h"
 #include "shell/common_commands.h"
 #include "shell/kept_names.h"
+#include "shell/kept_views.h"
 #include "shell/main_loop.h"
 #include "shell/program_info.h"
 #include "view_services/offset_text.h"
@@ -108,9 +109,12 @@ void build_file_data(FileState& state) {
   detect_open_file(state);
   names_file_detected();
   load_kept_names(state);
+  // A kept translation table may no longer be in the list.
+  call_hook(code_pages_file_opened, state);
 }
 void drop_file_data() {
   release_executable();
+  keep_open_file_view();
   forget_open_file_key();
   clear_names();
   drop_strings();

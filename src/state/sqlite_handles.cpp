@@ -70,4 +70,10 @@ std::string SqliteStatement::text(int column) const {
                                                         static_cast<std::size_t>(sqlite3_column_bytes(handle_, column)));
 }
 
+std::vector<std::uint8_t> SqliteStatement::blob(int column) const {
+  const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(handle_, column));
+  return bytes == nullptr ? std::vector<std::uint8_t>()
+                          : std::vector<std::uint8_t>(bytes, bytes + sqlite3_column_bytes(handle_, column));
+}
+
 }  // namespace vorn

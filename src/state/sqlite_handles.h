@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -55,6 +56,7 @@ class SqliteStatement {
   void reset();
   std::int64_t integer(int column) const;
   std::string text(int column) const;
+  std::vector<std::uint8_t> blob(int column) const;
 
  private:
   sqlite3_stmt* handle_ = nullptr;

@@ -24,6 +24,17 @@ constexpr std::array<const char*, state_schema_version> schema_steps = {
     // When a change was last written for a file (seconds since 1970), so that files long
     // unseen can be told apart.
     "ALTER TABLE files ADD COLUMN changed INTEGER NOT NULL DEFAULT 0;",
+    // The view a file was left in, and its bookmarks (slot rows of each mode's set).
+    "CREATE TABLE views(file INTEGER PRIMARY KEY REFERENCES files(id), mode INTEGER NOT NULL,"
+    " top INTEGER NOT NULL, cursor INTEGER NOT NULL, line_state INTEGER NOT NULL,"
+    " base_slots BLOB NOT NULL, base_active INTEGER NOT NULL, base_next INTEGER NOT NULL,"
+    " table_index INTEGER NOT NULL, code_page INTEGER NOT NULL, parity INTEGER NOT NULL,"
+    " decode_bits INTEGER NOT NULL, decode_automatic INTEGER NOT NULL);"
+    "CREATE TABLE bookmarks(file INTEGER NOT NULL REFERENCES files(id), mode INTEGER NOT NULL,"
+    " slot INTEGER NOT NULL, is_current INTEGER NOT NULL, top INTEGER NOT NULL, cursor INTEGER NOT NULL,"
+    " match INTEGER NOT NULL, match_length INTEGER NOT NULL, line_state INTEGER NOT NULL,"
+    " mode_index INTEGER NOT NULL, decode_bits INTEGER NOT NULL,"
+    " PRIMARY KEY(file, mode, slot)) WITHOUT ROWID;",
 };
 
 bool state_turned_off = false;
@@ -173,8 +184,7 @@ void StateDatabase::set_aside_damaged() {
   notice_ = "The damaged " + path_ + " was kept as " + aside + "; a new one is made";
 }
 
-template <typename Change>
-void StateDatabase::write(Change change) {
+void StateDatabase::write(const std::function<int()>& change) {
   if (!is_open()) return;
   int result = connection_.run("BEGIN IMMEDIATE");
   if (result == SQLITE_OK) result = change();
@@ -182,6 +192,12 @@ void StateDatabase::write(Change change) {
   if (result == SQLITE_OK) return;
   connection_.run("ROLLBACK");
   fail(result);
+}
+
+void StateDatabase::read_rows(SqliteStatement& select, const std::function<void(const SqliteStatement&)>& take) {
+  int result = select.step();
+  for (; result == SQLITE_ROW; result = select.step()) take(select);
+  if (result != SQLITE_DONE) fail(result);
 }
 
 bool StateDatabase::write_file_id(const FileFingerprint& file, std::int64_t& id) {
@@ -204,12 +220,10 @@ std::vector<KeptName> StateDatabase::names_of(const FileFingerprint& file) {
                          " WHERE files.size = ?1 AND files.digest = ?2");
   select.bind(1, static_cast<std::int64_t>(file.size));
   select.bind(2, file.digest);
-  int result = select.step();
-  for (; result == SQLITE_ROW; result = select.step()) {
-    found.push_back(KeptName{static_cast<std::uint8_t>(select.integer(0)), static_cast<std::uint8_t>(select.integer(1)),
-                             static_cast<std::uint64_t>(select.integer(2)), select.text(3)});
-  }
-  if (result != SQLITE_DONE) fail(result);
+  read_rows(select, [&](const SqliteStatement& row) {
+    found.push_back(KeptName{static_cast<std::uint8_t>(row.integer(0)), static_cast<std::uint8_t>(row.integer(1)),
+                             static_cast<std::uint64_t>(row.integer(2)), row.text(3)});
+  });
   return found;
 }
 

@@ -7,16 +7,19 @@
 // new one made.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "records/file_state.h"
 #include "state/file_fingerprint.h"
 #include "state/sqlite_handles.h"
 
 namespace vorn {
 
-inline constexpr int state_schema_version = 2;
+inline constexpr int state_schema_version = 3;
 inline constexpr int state_busy_timeout_ms = 2000;
 
 // A name or comment as kept: scope 0 global (a file offset) or 1 local (an image address),
@@ -52,6 +55,15 @@ class StateDatabase {
   void keep_scope(const FileFingerprint& file, std::uint8_t scope, const std::vector<KeptName>& entries);
   void forget_names(const FileFingerprint& file);
 
+  // The view a file was left in: mode, place, offset base, characters (translation table) and
+  // Decode width. view_of copies just those fields into `state`; false when none is kept.
+  void keep_view(const FileFingerprint& file, const FileState& state);
+  bool view_of(const FileFingerprint& file, FileState& state);
+  // The bookmarks of the three modes, all of them at once.
+  void keep_bookmarks(const FileFingerprint& file, const std::array<BookmarkSet, 3>& bookmarks);
+  // False, and `bookmarks` untouched, when none are kept for the file.
+  bool bookmarks_of(const FileFingerprint& file, std::array<BookmarkSet, 3>& bookmarks);
+
  private:
   enum class Opening : std::uint8_t { ready, damaged, failed };
   Opening prepare(int busy_timeout_ms);
@@ -59,10 +71,12 @@ class StateDatabase {
   void set_aside_damaged();
   bool fail(int code);
   bool fail(const std::string& reason);
-  // Runs `change` in one write transaction; a failure rolls it back and closes the database.
-  template <typename Change>
-  void write(Change change);
+  // Runs `change` (giving an SQLite result code) in one write transaction; a failure rolls it
+  // back and closes the database.
+  void write(const std::function<int()>& change);
   bool write_file_id(const FileFingerprint& file, std::int64_t& id);
+  // Steps a read to its end, handing each row to `take`; a failure closes the database.
+  void read_rows(SqliteStatement& select, const std::function<void(const SqliteStatement&)>& take);
 
   SqliteConnection connection_;
   std::string path_;

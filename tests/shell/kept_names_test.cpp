@@ -21,8 +21,9 @@ using testing::HeadlessRun;
 using testing::run_headless;
 using testing::screen_shows;
 
-constexpr const char* add_name_and_comment = "Enter Shift-F12 \"Start\" Enter ; \"first\" Enter";
-constexpr const char* open_names_menu = "Enter F12";
+// Each run goes to the Hex view through the mode menu, whatever view the file was left in.
+constexpr const char* add_name_and_comment = "F4 F2 Shift-F12 \"Start\" Enter ; \"first\" Enter";
+constexpr const char* open_names_menu = "F4 F2 F12";
 constexpr const char* kept_name_row = "  00000000  Start";
 constexpr const char* kept_comment_row = "  00000000 ;first";
 
@@ -66,10 +67,10 @@ TEST(KeptNames, EveryKindOfChangeIsKept) {
     std::vector<const char*> absent;
   };
   const std::vector<Case> cases = {
-      {"a name deleted by an empty text", "Enter Shift-F12 PgUp Enter", {kept_comment_row}, {"Start"}},
-      {"a name renamed", "Enter Shift-F12 \"Begin\" Enter", {"  00000000  Begin"}, {"Start"}},
-      {"a shift", "Enter F12 F4 F6 PgUp \"+10\" Enter", {"  00000010  Start", "  00000010 ;first"}, {kept_name_row}},
-      {"a clear", "Enter F12 F8", {}, {"Start", "first"}},
+      {"a name deleted by an empty text", "F4 F2 Shift-F12 PgUp Enter", {kept_comment_row}, {"Start"}},
+      {"a name renamed", "F4 F2 Shift-F12 \"Begin\" Enter", {"  00000000  Begin"}, {"Start"}},
+      {"a shift", "F4 F2 F12 F4 F6 PgUp \"+10\" Enter", {"  00000010  Start", "  00000010 ;first"}, {kept_name_row}},
+      {"a clear", "F4 F2 F12 F8", {}, {"Start", "first"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,19 +90,7 @@ TEST(KeptNames, AKilledViewerKeepsTheNameItConfirmed) {
   const testing::StateHome home;
   const testing::TempDir dir;
   const std::string path = dir.write("file.bin", some_bytes());
-  const pid_t child = ::fork();
-  if (child == 0) {
-    HeadlessBackend backend({80, 25});
-    testing::queue_keys(backend, add_name_and_comment);
-    std::vector<std::string> words = {"vorn", path};
-    std::vector<char*> argv = {words[0].data(), words[1].data(), nullptr};
-    // The input runs out while a key is awaited, with the file still open: killed there.
-    run_program(2, argv.data(), backend);
-    ::kill(::getpid(), SIGKILL);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(testing::run_headless_then_kill(path, add_name_and_comment));
   EXPECT_TRUE(menu_lists_kept_entries(path));
 }
 

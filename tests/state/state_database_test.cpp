@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <sqlite3.h>
@@ -114,6 +116,67 @@ TEST(StateDatabase, UpgradesAnOlderSchemaKeepingItsNames) {
   const SqliteConnection check = raw(home.database());
   EXPECT_EQ(single_integer(check, "PRAGMA user_version"), state_schema_version);
   EXPECT_GT(single_integer(check, "SELECT changed FROM files"), 0);
+  EXPECT_EQ(single_integer(check, "SELECT count(*) FROM views"), 0) << "the view table made by the upgrade";
+}
+
+// Every field of the view and of the bookmarks comes back as it was written, full 64-bit
+// values included; another file's are apart, and a file without any leaves the state alone.
+TEST(StateDatabase, KeepsTheViewAndBookmarksOfAFile) {
+  const testing::StateHome home;
+  StateDatabase database;
+  ASSERT_TRUE(database.open(home.database()));
+  FileState left;
+  left.mode = 3;
+  left.top_offset = 0xFFFF'FFFF'FFFF'FF00;
+  left.cursor_offset = 0xFFFF'FFFF'FFFF'FF10;
+  left.text_line_state = 5;
+  left.offset_base = OffsetBase{{-0x200, 7, 0, 0, 0, 0, 0, INT64_MIN}, -0x200, 2};
+  left.code_page = CodePageRecord{3, 1, 2, 1};
+  left.decode_bits = 32;
+  left.decode_automatic = 1;
+  left.bookmarks[2].slots[3] = ViewPosition{0x10, 0x20, 0x30, 4, 2, 5, 64};
+  left.bookmarks[2].current = 3;
+  left.bookmarks[0].slots[7] = ViewPosition{0xFFFF'FFFF'0000'0000, 1, ~std::uint64_t{0}, 0, 0, 0, 16};
+  database.keep_view(file_a, left);
+  database.keep_bookmarks(file_a, left.bookmarks);
+  database.close();
+
+  StateDatabase reopened;
+  ASSERT_TRUE(reopened.open(home.database()));
+  FileState found;
+  ASSERT_TRUE(reopened.view_of(file_a, found));
+  ASSERT_TRUE(reopened.bookmarks_of(file_a, found.bookmarks));
+  EXPECT_EQ(found.mode, left.mode);
+  EXPECT_EQ(found.top_offset, left.top_offset);
+  EXPECT_EQ(found.cursor_offset, left.cursor_offset);
+  EXPECT_EQ(found.text_line_state, left.text_line_state);
+  EXPECT_EQ(found.offset_base.slots, left.offset_base.slots);
+  EXPECT_EQ(found.offset_base.active, left.offset_base.active);
+  EXPECT_EQ(found.offset_base.next_slot, left.offset_base.next_slot);
+  EXPECT_EQ(found.code_page.table_index, 3);
+  EXPECT_EQ(found.code_page.code_page, 2);
+  EXPECT_EQ(found.code_page.parity, 1);
+  EXPECT_EQ(found.decode_bits, 32);
+  EXPECT_EQ(found.decode_automatic, 1);
+  for (std::size_t mode = 0; mode < 3; ++mode) {
+    EXPECT_EQ(found.bookmarks[mode].current, left.bookmarks[mode].current);
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+      const ViewPosition& want = left.bookmarks[mode].slots[slot];
+      const ViewPosition& got = found.bookmarks[mode].slots[slot];
+      EXPECT_EQ(std::tie(got.top_offset, got.cursor_offset, got.match_offset, got.text_line_state, got.mode_index,
+                         got.match_length, got.decode_bits),
+                std::tie(want.top_offset, want.cursor_offset, want.match_offset, want.text_line_state, want.mode_index,
+                         want.match_length, want.decode_bits))
+          << mode << " " << slot;
+    }
+  }
+
+  FileState untouched;
+  untouched.mode = 2;
+  EXPECT_FALSE(reopened.view_of(file_b, untouched));
+  EXPECT_FALSE(reopened.bookmarks_of(file_b, untouched.bookmarks));
+  EXPECT_EQ(untouched.mode, 2u);
+  EXPECT_EQ(reopened.take_notice(), "");
 }
 
 // Each fault leaves the database closed, every later call a harmless no-op, and one notice

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +78,37 @@ inline HeadlessRun run_headless(const std::vector<std::string>& args, std::strin
   const RunResult result = run_program(static_cast<int>(words.size()), argv.data(), backend);
   return {result.ended, result.message, result.status, backend.text_rows(), backend.attribute_rows(), backend.beeps(),
           backend.title()};
+}
+
+// A backend whose process is killed (SIGKILL) when the viewer waits for a key after the last
+// one queued: the viewer is stopped where it stands, with no shut-down and no close.
+class KilledWhenKeysRunOut : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  KeyEvent read_event() override {
+    try {
+      return HeadlessBackend::read_event();
+    } catch (const InputExhausted&) {
+      ::kill(::getpid(), SIGKILL);
+      throw;
+    }
+  }
+};
+
+// Runs the viewer on `path` with `keys` in a child process that is killed while it waits for
+// the next key. True when it died so.
+inline bool run_headless_then_kill(const std::string& path, std::string_view keys) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    KilledWhenKeysRunOut backend({80, 25});
+    queue_keys(backend, keys);
+    std::vector<std::string> words = {"vorn", path};
+    std::vector<char*> argv = {words[0].data(), words[1].data(), nullptr};
+    run_program(2, argv.data(), backend);
+    ::_exit(0);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 // True when a row of the screen the run left holds `text`.

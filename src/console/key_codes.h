@@ -161,6 +161,10 @@ inline constexpr std::uint16_t alt_del = extended(0xA3);
 inline constexpr std::uint16_t alt_keypad_slash = extended(0xA4);
 inline constexpr std::uint16_t alt_keypad_enter = extended(0xA6);
 
+// A typed character that the console code page has no code for (CJK, most symbols): the
+// keyboard layer tells which (typed_character in keyboard.h); UTF-8 fields take it.
+inline constexpr std::uint16_t typed_text = extended(0xF0);
+
 // Codes made by the key filter from keys that the tables leave as characters or gray keys.
 inline constexpr std::uint16_t alt_keypad_star = extended(0xE5);
 inline constexpr std::uint16_t shift_ins = extended(0xE6);

@@ -35,6 +35,7 @@ int calculator_depth = 0;
 // The event of the navigation key read last, while it is the last key read: its auto-repeat
 // waiting behind it is dropped.
 std::optional<KeyEvent> repeating_navigation;
+char32_t last_typed_character = 0;  // the character of the last key::typed_text read
 
 constexpr std::uint32_t alt_bits = control_key::left_alt | control_key::right_alt;
 constexpr std::uint32_t ctrl_bits = control_key::left_ctrl | control_key::right_ctrl;
@@ -73,6 +74,7 @@ std::uint16_t translate(const KeyEvent& event) {
   if (cell && cell->counts()) return key::extended(cell->code);
   const std::uint8_t c = event.character;
   const auto scan = static_cast<std::uint8_t>(event.scan_code);
+  if (c == 0 && event.text != 0) return key::typed_text;
   if (c == 0) return scan == 0 ? 0 : key::extended(scan);
   // 0xE0 is the extended-key prefix, except for the letter typed on the key with scan 0x23.
   if (c == 0xE0 && scan != 0x23 && scan != 0) return key::extended(scan);
@@ -180,6 +182,7 @@ std::uint16_t read_raw_key() {
   } else {
     const KeyEvent event = next_key_event();
     modifier_state = event.control_state;
+    last_typed_character = event.text;
     // AltGr arrives as right Alt with left Ctrl: its characters count as plain characters.
     const std::uint32_t alt_gr = control_key::right_alt | control_key::left_ctrl;
     if ((modifier_state & alt_gr) == alt_gr) modifier_state &= ~alt_gr;
@@ -262,6 +265,8 @@ void push_key(std::uint16_t code) { pending_keys.push(code); }
 void clear_pending_keys() { pending_keys.count = 0; }
 int pending_key_count() { return pending_keys.count; }
 
+char32_t typed_character() { return last_typed_character; }
+
 bool key_was_pasted() { return (modifier_state & control_key::pasted) != 0; }
 
 void discard_rest_of_paste() {
@@ -290,6 +295,7 @@ void reset_keyboard() {
   nav_record.count = 0;
   calculator_depth = 0;
   repeating_navigation.reset();
+  last_typed_character = 0;
 }
 
 }  // namespace vorn

@@ -51,6 +51,9 @@ void push_key(std::uint16_t code);
 void clear_pending_keys();
 int pending_key_count();
 
+// The character of the last key::typed_text read.
+char32_t typed_character();
+
 // True when the last key read came from a paste.
 bool key_was_pasted();
 // Drops the rest of the paste the last key came from (a field that holds no more).

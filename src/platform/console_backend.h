@@ -43,13 +43,15 @@ inline constexpr std::uint32_t pasted = 0x8000'0000;
 
 // A keyboard event in the shape of a console key record: virtual-key code, scan code,
 // the character in CP866 (0 for keys without one) and the control-key state. Bare
-// modifier presses and releases are events too (virtual keys 0x10..0x12).
+// modifier presses and releases are events too (virtual keys 0x10..0x12). A character that
+// CP866 has no code for comes as its Unicode code in `text`, with `character` 0.
 struct KeyEvent {
   bool key_down = true;
   std::uint16_t virtual_key = 0;
   std::uint16_t scan_code = 0;
   std::uint8_t character = 0;
   std::uint32_t control_state = 0;
+  char32_t text = 0;
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

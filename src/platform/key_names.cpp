@@ -68,8 +68,9 @@ struct BaseKey {
   KeyIdentity key;
   bool shifted = false;
   bool num_lock_off = false;
-  bool text_only = false;  // a character no key of the US layout types: only its CP866 byte
+  bool text_only = false;  // a character no key of the US layout types: only its CP866 byte,
   std::uint8_t character = 0;
+  char32_t text = 0;  // or its Unicode code where CP866 has none
 };
 
 bool same_name(std::string_view a, std::string_view b) {
@@ -99,8 +100,10 @@ std::optional<std::pair<char32_t, std::size_t>> decode_utf8(std::string_view tex
 
 std::optional<BaseKey> character_key(char32_t code) {
   if (const auto typed = key_for_ascii(code)) return BaseKey{typed->key, typed->shifted};
+  if (code < 0x80) return std::nullopt;
   const int byte = unicode_to_cp866(code);
-  if (byte <= 0 || code < 0x80) return std::nullopt;
+  if (byte < 0) return BaseKey{{}, false, false, true, 0, code};
+  if (byte == 0) return std::nullopt;
   return BaseKey{{}, false, false, true, static_cast<std::uint8_t>(byte)};
 }
 
@@ -127,7 +130,7 @@ KeyEvent modifier_event(const Modifier& modifier, std::uint32_t state, bool key_
 // The events of a base key pressed with `pressed` modifiers on top of the `held` ones: the
 // key, then the release of every modifier that is not held.
 std::vector<KeyEvent> press(const BaseKey& base, std::uint32_t pressed, std::uint32_t held) {
-  if (base.text_only) return {KeyEvent{true, 0, 0, base.character, held | control_key::num_lock}};
+  if (base.text_only) return {KeyEvent{true, 0, 0, base.character, held | control_key::num_lock, base.text}};
   if (base.shifted && (pressed & (control_key::left_ctrl | control_key::left_alt)) == 0)
     pressed |= control_key::shift;
   std::uint32_t state = pressed | held;

@@ -1,5 +1,6 @@
 #include "platform/key_sequence_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp866_unicode.h"
@@ -181,9 +182,16 @@ std::uint32_t with_right_side(const KeyIdentity& key, std::uint32_t state) {
 }
 
 void push_event(std::vector<KeyEvent>& out, const KeyEvent& event) {
-  if (event.virtual_key != 0 || event.scan_code != 0 || event.character != 0) {
+  if (event.virtual_key != 0 || event.scan_code != 0 || event.character != 0 || event.text != 0) {
     out.push_back(event);
   }
+}
+
+// A typed character: its CP866 code, or its Unicode code where CP866 has none.
+KeyEvent text_event(char32_t code, std::uint32_t state) {
+  const int character = unicode_to_cp866(code);
+  if (character >= 0) return {true, 0, 0, static_cast<std::uint8_t>(character), state};
+  return {true, 0, 0, 0, state, code};
 }
 
 }  // namespace
@@ -368,8 +376,8 @@ void KeySequenceDecoder::decode_text_key(const KeyCodes& codes, std::uint32_t st
                                 : ((state & control_key::shift) != 0 && codes.shifted != 0) ? codes.shifted
                                                                                            : codes.code;
     const int character = unicode_to_cp866(typed);
-    if (character < 0) return;
-    event.character = static_cast<std::uint8_t>(character);
+    event.character = static_cast<std::uint8_t>(std::max(character, 0));
+    if (character < 0) event.text = typed;
   }
   push_event(out, event);
 }
@@ -416,12 +424,7 @@ std::size_t KeySequenceDecoder::decode_utf8(std::string_view in, bool flushing, 
                                             std::vector<KeyEvent>& out) const {
   const Utf8Char read = read_utf8(in);
   if (read.length == 0) return flushing ? in.size() : 0;
-  if (read.code >= 0) {
-    const int character = unicode_to_cp866(static_cast<char32_t>(read.code));
-    if (character >= 0) {
-      push_event(out, {true, 0, 0, static_cast<std::uint8_t>(character), extra | lock_state()});
-    }
-  }
+  if (read.code >= 0) push_event(out, text_event(static_cast<char32_t>(read.code), extra | lock_state()));
   return read.length;
 }
 

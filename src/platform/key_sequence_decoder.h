@@ -3,7 +3,8 @@
 // Understands the legacy xterm and Linux-console sequences, Alt as an ESC prefix,
 // xterm's modifyOtherKeys, the kitty keyboard protocol and bracketed paste, and swallows
 // the terminal's replies to our queries. UTF-8 text becomes CP866 characters; what CP866
-// lacks is dropped, as are unknown and broken sequences. The decoder never waits by
+// lacks comes as its Unicode code (KeyEvent::text). Unknown and broken sequences are
+// dropped. The decoder never waits by
 // itself: bytes that may start a longer sequence are held until more arrive or the
 // caller reports a timeout (a lone Esc is told from an Alt prefix that way).
 #pragma once

@@ -111,6 +111,20 @@ TEST(ReadRawKey, TranslatesRawEvents) {
   }
 }
 
+// A character the console code page lacks is one key code; the keyboard tells which
+// character it was, until the next key.
+TEST(ReadRawKey, CharactersWithoutAConsoleCodeAreTypedText) {
+  HeadlessConsole console;
+  console.keys("\"Я日€\" x");
+  EXPECT_EQ(read_raw_key(), 0x9F);  // Я in the console code page
+  EXPECT_EQ(read_raw_key(), key::typed_text);
+  EXPECT_EQ(typed_character(), U'日');
+  EXPECT_EQ(read_raw_key(), key::typed_text);
+  EXPECT_EQ(typed_character(), U'€');
+  EXPECT_EQ(read_raw_key(), 'x');
+  EXPECT_EQ(typed_character(), U'\0');
+}
+
 TEST(ReadRawKey, KeepsModifierStateAndClearsAltGr) {
   HeadlessConsole console;
   console.keys("+Alt");

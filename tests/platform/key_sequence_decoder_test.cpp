@@ -21,13 +21,18 @@ KeyEvent down(std::uint16_t vk, std::uint16_t scan, std::uint8_t character, std:
 KeyEvent up(std::uint16_t vk, std::uint16_t scan, std::uint8_t character, std::uint32_t state) {
   return {false, vk, scan, character, state};
 }
+// A character CP866 has no code for.
+KeyEvent typed(std::uint16_t vk, std::uint16_t scan, char32_t text, std::uint32_t state) {
+  return {true, vk, scan, 0, state, text};
+}
 
 std::string describe(const std::vector<KeyEvent>& events) {
   std::string text;
   char buffer[64];
   for (const KeyEvent& e : events) {
-    std::snprintf(buffer, sizeof buffer, "{%s vk=%02X scan=%02X ch=%02X state=%03X} ", e.key_down ? "down" : "up",
-                  e.virtual_key, e.scan_code, e.character, e.control_state);
+    std::snprintf(buffer, sizeof buffer, "{%s vk=%02X scan=%02X ch=%02X state=%03X text=%X} ",
+                  e.key_down ? "down" : "up", e.virtual_key, e.scan_code, e.character, e.control_state,
+                  static_cast<unsigned>(e.text));
     text += buffer;
   }
   return text;
@@ -178,7 +183,7 @@ TEST(KeySequenceDecoder, KittyProtocol) {
       {"Russian layout: ef on the A key", "\x1b[1092::97;;1092u", {down('A', 0x1E, 0xE4, 0)}},
       {"Russian er on the H key", "\x1b[1088::104;;1088u", {down('H', 0x23, 0xE0, 0)}},
       {"Ctrl with another layout", "\x1b[1092::97;5u", {down('A', 0x1E, 0x01, ctrl)}},
-      {"unmappable text dropped", "\x1b[233::50;;233u", {}},
+      {"text CP866 lacks comes as its code", "\x1b[233::50;;233u", {typed('2', 0x03, U'é', 0)}},
       {"Left Ctrl press", "\x1b[57442;5u", {down(0x11, 0x1D, 0, ctrl)}},
       {"Left Ctrl release", "\x1b[57442;1:3u", {up(0x11, 0x1D, 0, 0)}},
       {"Right Ctrl press", "\x1b[57448;5u", {down(0x11, 0x1D, 0, control_key::right_ctrl | enh)}},
@@ -202,7 +207,7 @@ TEST(KeySequenceDecoder, PasteGivesOnlyCharactersMarkedAsPasted) {
       {"text with controls and Cyrillic", "\x1b[200~a\rb\x1b\x03\xd0\x96\x1b[201~",
        {down(0, 0, 'a', pasted), down(0, 0, 'b', pasted), down(0, 0, 0x86, pasted)}},
       {"keys after the paste", "\x1b[200~x\x1b[201~\x1b[A", {down(0, 0, 'x', pasted), down(0x26, 0x48, 0, enh | num)}},
-      {"unmappable dropped", "\x1b[200~\xe2\x82\xac\x1b[201~", {}},
+      {"euro as its code", "\x1b[200~\xe2\x82\xac\x1b[201~", {typed(0, 0, U'€', pasted)}},
   });
 }
 
@@ -211,8 +216,9 @@ TEST(KeySequenceDecoder, TextOfOtherLayouts) {
       {"Cyrillic", "\xd0\x96\xd1\x8f", {down(0, 0, 0x86, num), down(0, 0, 0xEF, num)}},
       {"er is the byte E0", "\xd1\x80", {down(0, 0, 0xE0, num)}},
       {"box drawing", "\xe2\x95\x90", {down(0, 0, 0xCD, num)}},
-      {"euro dropped", "\xe2\x82\xac", {}},
-      {"emoji dropped", "\xf0\x9f\x98\x80", {}},
+      {"euro as its code", "\xe2\x82\xac", {typed(0, 0, U'€', num)}},
+      {"CJK as its code", "\xe6\x97\xa5", {typed(0, 0, U'日', num)}},
+      {"emoji as its code", "\xf0\x9f\x98\x80", {typed(0, 0, U'\U0001F600', num)}},
       {"invalid UTF-8 dropped", "\xff\xc0\x80z", {down('Z', 0x2C, 'z', num)}},
   });
 }

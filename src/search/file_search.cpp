@@ -61,6 +61,11 @@ class SearchProgressDisplay {
 }  // namespace
 
 void prepare_pattern() {
+  // UTF-8 letters have two cases of two bytes each: no table of single bytes folds them.
+  if (!search_settings.hex_field && utf8_mode()) {
+    prepare_utf8_case_search(search_settings.prepared, search_settings.pattern);
+    return;
+  }
   const CompareTable& compare = search_settings.hex_field ? identity_compare : fold_table();
   const std::uint32_t unit = utf16_mode() ? 2 : 1;
   prepare_search(search_settings.prepared, search_settings.pattern, compare, unit,

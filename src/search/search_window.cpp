@@ -9,6 +9,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/clipboard.h"
+#include "platform/cp866_unicode.h"
+#include "platform/unicode_text.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/settings.h"
@@ -56,12 +58,45 @@ std::uint8_t digit_value(char digit) {
 
 bool wildcard_pair(std::string_view digits, std::size_t byte) { return digits.substr(2 * byte, 2) == "??"; }
 
+std::uint8_t byte_value(std::string_view digits, std::size_t byte) {
+  return static_cast<std::uint8_t>(digit_value(digits[2 * byte]) << 4 | digit_value(digits[2 * byte + 1]));
+}
+
+// The pattern's bytes from `byte` on, a wildcard as '?'.
+std::string pattern_text(std::string_view digits, std::size_t byte = 0) {
+  std::string text;
+  for (; byte < digits.size() / 2; ++byte) text += wildcard_pair(digits, byte) ? '?' : static_cast<char>(byte_value(digits, byte));
+  return text;
+}
+
+// The bytes of the UTF-8 character at `byte`: its length when it is a whole character, else 1.
+std::size_t utf8_length_at(std::string_view digits, std::size_t byte) {
+  if (wildcard_pair(digits, byte)) return 1;
+  const Utf8Char read = read_utf8(pattern_text(digits, byte));
+  return read.code >= 0 ? read.length : 1;
+}
+
+// The first byte of the UTF-8 character that ends before `byte` (0 when none does).
+std::size_t utf8_start_before(std::string_view digits, std::size_t byte) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < byte; at += utf8_length_at(digits, at)) start = at;
+  return start;
+}
+
+// The first byte of the UTF-8 character that holds `byte`.
+std::size_t utf8_start_of(std::string_view digits, std::size_t byte) {
+  std::size_t at = 0;
+  while (at < byte && at + utf8_length_at(digits, at) <= byte) at += utf8_length_at(digits, at);
+  return at;
+}
+
 // The field editor's state for one pattern.
 struct FieldEdit {
   std::string digits;
   std::size_t cursor = 0;  // a position in `digits`
   bool hex_field = false;
   bool single_field = false;  // 16-bit text: one field of characters
+  bool utf8 = false;          // UTF-8 text: the character field holds characters of 1-4 bytes
   bool insert = settings.edit_insert != 0;
   bool edited = false;        // an editing key was pressed: typing no longer replaces the pattern
   std::string typed;          // every character typed in this window, while only characters were
@@ -70,6 +105,9 @@ struct FieldEdit {
 
   std::size_t bytes() const { return digits.size() / 2; }
   std::size_t cursor_byte() const { return cursor / 2; }
+  bool utf8_characters() const { return utf8 && !hex_field; }
+  // The bytes of the character at the cursor in the character field.
+  std::size_t character_length() const { return utf8_characters() ? utf8_length_at(digits, cursor_byte()) : 1; }
 };
 
 void start_typing(FieldEdit& e) {
@@ -96,10 +134,36 @@ bool write_pair(FieldEdit& e, std::string_view pair) {
   return true;
 }
 
-// A typed character: the keyboard layer has already taken it through the file's keyboard table.
-void type_character(FieldEdit& e, std::uint8_t character) {
-  start_typing(e);
-  write_pair(e, byte_digits(character));
+// Writes the bytes of one UTF-8 character at the cursor: inserted in insert mode or at the
+// end, else over the character there; false (with the error beep) when they would not fit.
+bool write_utf8_character(FieldEdit& e, std::string_view bytes) {
+  const std::size_t byte = e.cursor_byte();
+  const std::size_t replaced = e.insert || byte >= e.bytes() ? 0 : e.character_length();
+  if (e.bytes() - replaced + bytes.size() > search_pattern_limit) {
+    error_beep();
+    return false;
+  }
+  std::string pairs;
+  for (const char c : bytes) pairs += byte_digits(static_cast<std::uint8_t>(c));
+  e.digits.replace(2 * byte, 2 * replaced, pairs);
+  e.cursor = 2 * byte + pairs.size();
+  return true;
+}
+
+// A typed character: the keyboard layer has already taken it through the file's keyboard
+// table. With UTF-8 chosen it is its UTF-8 bytes.
+bool write_character(FieldEdit& e, std::string_view bytes) {
+  if (e.utf8) return write_utf8_character(e, bytes);
+  return write_pair(e, byte_digits(static_cast<std::uint8_t>(bytes[0])));
+}
+
+// The bytes a typed key code stands for: the byte itself, or with UTF-8 chosen the UTF-8 form
+// of the character it shows (`text`: the character of a key::typed_text).
+std::string typed_bytes(const FieldEdit& e, std::uint16_t code) {
+  if (!e.utf8 || code < 0x80) return std::string(1, static_cast<char>(code));
+  std::string bytes;
+  append_utf8(bytes, code == key::typed_text ? typed_character() : cp866_to_unicode(static_cast<std::uint8_t>(code)));
+  return bytes;
 }
 
 // A digit over the first digit of an existing byte keeps that byte's second digit; a byte
@@ -131,14 +195,18 @@ bool switch_to_text(FieldEdit& e) {
 }
 
 void type_key(FieldEdit& e, std::uint16_t code) {
-  if (code >= 0x100 || code < 0x20) {
+  // A character the console code page lacks is taken only as UTF-8.
+  const bool text = code == key::typed_text;
+  if ((text && !e.utf8) || (!text && (code >= 0x100 || code < 0x20))) {
     error_beep();
     return;
   }
-  if (e.only_characters) e.typed += static_cast<char>(code);
+  const std::string bytes = typed_bytes(e, code);
+  if (e.only_characters) e.typed += bytes;
   if (!e.hex_field) {
-    type_character(e, static_cast<std::uint8_t>(code));
-  } else if (is_hex_digit(code)) {
+    start_typing(e);
+    write_character(e, bytes);
+  } else if (!text && is_hex_digit(code)) {
     type_hex_digit(e, upper_digit(code));
   } else if (!switch_to_text(e)) {
     error_beep();
@@ -154,10 +222,17 @@ void type_wildcard(FieldEdit& e, bool search_field) {
   write_pair(e, "??");
 }
 
-void delete_byte(FieldEdit& e, std::size_t byte) {
+// Deletes the character (in the hexadecimal field the byte) at `byte`.
+void delete_character(FieldEdit& e, std::size_t byte) {
   if (byte >= e.bytes()) return;
-  e.digits.erase(2 * byte, 2);
+  const std::size_t length = e.utf8_characters() ? utf8_length_at(e.digits, byte) : 1;
+  e.digits.erase(2 * byte, 2 * length);
   e.cursor = 2 * byte;
+}
+
+// The byte where the character before the cursor starts.
+std::size_t byte_before_cursor(const FieldEdit& e) {
+  return e.utf8_characters() ? utf8_start_before(e.digits, e.cursor_byte()) : (e.cursor - 1) / 2;
 }
 
 void paste(FieldEdit& e, bool search_field) {
@@ -167,7 +242,8 @@ void paste(FieldEdit& e, bool search_field) {
   if (!e.hex_field) {
     // Clipboard text has not passed the keyboard layer: it takes the keyboard table here.
     for (const char c : text) {
-      if (!write_pair(e, byte_digits(static_cast<std::uint8_t>(keyboard_char(static_cast<std::uint8_t>(c)))))) return;
+      const auto code = static_cast<std::uint16_t>(keyboard_char(static_cast<std::uint8_t>(c)));
+      if (!write_character(e, typed_bytes(e, code))) return;
     }
     return;
   }
@@ -185,19 +261,21 @@ void paste(FieldEdit& e, bool search_field) {
 std::string character_field_text(std::string_view digits) {
   std::string text;
   for (std::size_t byte = 0; byte < digits.size() / 2; ++byte) {
-    if (wildcard_pair(digits, byte)) {
-      text += '?';
-      continue;
-    }
-    const auto value = static_cast<std::uint8_t>(digit_value(digits[2 * byte]) << 4 | digit_value(digits[2 * byte + 1]));
-    text += static_cast<char>(display_char(value));
+    text += wildcard_pair(digits, byte) ? '?' : static_cast<char>(display_char(byte_value(digits, byte)));
   }
   return text;
 }
 
 // The clipboard holds console characters: the character field gives what it shows, which a
-// paste takes back through the keyboard table to the same bytes.
-void copy_field(const FieldEdit& e) { copy_to_clipboard(e.hex_field ? e.digits : character_field_text(e.digits)); }
+// paste takes back through the keyboard table to the same bytes. UTF-8 characters go as the
+// console characters they have.
+void copy_field(const FieldEdit& e) {
+  if (e.hex_field) {
+    copy_to_clipboard(e.digits);
+  } else {
+    copy_to_clipboard(e.utf8 ? utf8_to_cp866(pattern_text(e.digits)) : character_field_text(e.digits));
+  }
+}
 
 std::string hex_field_text(std::string_view digits) {
   std::string text;
@@ -215,9 +293,7 @@ SearchPattern pattern_of_digits(std::string_view digits) {
   pattern.length = std::min(digits.size() / 2, search_pattern_limit);
   for (std::size_t byte = 0; byte < pattern.length; ++byte) {
     pattern.wildcard[byte] = wildcard_pair(digits, byte);
-    if (!pattern.wildcard[byte]) {
-      pattern.bytes[byte] = static_cast<std::uint8_t>(digit_value(digits[2 * byte]) << 4 | digit_value(digits[2 * byte + 1]));
-    }
+    if (!pattern.wildcard[byte]) pattern.bytes[byte] = byte_value(digits, byte);
   }
   return pattern;
 }
@@ -254,11 +330,19 @@ void draw_status(const PatternFieldRows& form, bool hex_field) {
   }
 }
 
+// The cursor's column in its field: three a byte in the hexadecimal field, one a byte in the
+// character field, or with UTF-8 chosen the cells of the characters before it.
+int cursor_column(const FieldEdit& e) {
+  if (e.hex_field) return static_cast<int>((e.cursor / 2) * 3 + e.cursor % 2);
+  if (e.utf8) return system_text_width(pattern_text(std::string_view(e.digits).substr(0, e.cursor)));
+  return static_cast<int>(e.cursor / 2);
+}
+
 void draw_edited_fields(const PatternFieldRows& form, const FieldEdit& e) {
   draw_pattern_fields(form, e.digits, e.hex_field, true);
   if (form.status_row >= 0) draw_status(form, e.hex_field);
   const int row = e.hex_field ? form.hex_row : form.character_row;
-  const auto column = static_cast<int>(e.hex_field ? (e.cursor / 2) * 3 + e.cursor % 2 : e.cursor / 2);
+  const int column = cursor_column(e);
   set_cursor_position(row, form.field_column + std::min(column, field_width - 1));
   set_cursor_size(e.insert);
   set_cursor_visible(true);
@@ -279,7 +363,7 @@ void toggle_parity() {
 
 // One key in the field editor; the keys that end the editing say how.
 FieldEnd field_key(FieldEdit& e, std::uint16_t code, bool search_field, int history) {
-  if (code >= 0x20 && code < 0x100) {
+  if ((code >= 0x20 && code < 0x100) || code == key::typed_text) {
     type_key(e, code);
     return FieldEnd::editing;
   }
@@ -297,16 +381,20 @@ FieldEnd field_key(FieldEdit& e, std::uint16_t code, bool search_field, int hist
     case key::ctrl_up: e.hex_field = false; break;
     case key::ctrl_down: e.hex_field = !e.single_field; break;
     case key::backspace:
-      if (e.cursor > 0) delete_byte(e, (e.cursor - 1) / 2);
+      if (e.cursor > 0) delete_character(e, byte_before_cursor(e));
       break;
-    case key::del: delete_byte(e, e.cursor_byte()); break;
+    case key::del: delete_character(e, e.cursor_byte()); break;
     case key::alt_x:
     case key::ctrl_end: e.digits.resize(std::min(e.digits.size(), (e.cursor + 1) / 2 * 2)); break;
     case key::pgup: e.digits.clear(); break;
     case key::home: e.cursor = 0; break;
     case key::end: e.cursor = e.digits.size(); break;
-    case key::left: e.cursor -= std::min(e.cursor, std::size_t{e.hex_field ? 1U : 2U}); break;
-    case key::right: e.cursor = std::min(e.digits.size(), e.cursor + (e.hex_field ? 1 : 2)); break;
+    case key::left:
+      e.cursor = e.hex_field ? e.cursor - std::min(e.cursor, std::size_t{1}) : e.cursor == 0 ? 0 : 2 * byte_before_cursor(e);
+      break;
+    case key::right:
+      e.cursor = std::min(e.digits.size(), e.cursor + (e.hex_field ? 1 : 2 * e.character_length()));
+      break;
     case key::ins: e.insert = !e.insert; break;
     case key::pgdn: {
       bool hex_form = e.hex_field;
@@ -328,8 +416,8 @@ FieldEnd field_key(FieldEdit& e, std::uint16_t code, bool search_field, int hist
   const bool switches_field = code == key::tab || code == key::up || code == key::down || code == key::ctrl_up ||
                               code == key::ctrl_down;
   if (!switches_field) e.edited = true;
-  if (!e.hex_field) e.cursor -= e.cursor % 2;
   e.cursor = std::min(e.cursor, e.digits.size());
+  if (!e.hex_field) e.cursor = 2 * (e.utf8 ? utf8_start_of(e.digits, e.cursor / 2) : e.cursor / 2);
   return FieldEnd::editing;
 }
 
@@ -357,7 +445,11 @@ void draw_pattern_fields(const PatternFieldRows& form, std::string_view digits, 
   const std::uint8_t field = palette_colour(palette_index::input_field);
   const std::uint8_t idle = palette_colour(palette_index::dialog_window);
   fill_cells(form.character_row, form.field_column, field_width, 0xB0, active && !hex_field ? field : idle);
-  put_text(form.character_row, form.field_column, character_field_text(digits), field_width);
+  if (utf8_mode()) {
+    put_system_text(form.character_row, form.field_column, pattern_text(digits), field_width);
+  } else {
+    put_text(form.character_row, form.field_column, character_field_text(digits), field_width);
+  }
   if (form.single_field) return;
   fill_cells(form.hex_row, form.field_column, field_width, 0xB0, active && hex_field ? field : idle);
   put_text(form.hex_row, form.field_column, hex_field_text(digits), field_width);
@@ -367,6 +459,7 @@ FieldEnd edit_pattern_field(const PatternFieldRows& form, std::string& digits, b
                             int history) {
   FieldEdit e;
   e.single_field = form.single_field;
+  e.utf8 = utf8_mode();
   e.hex_field = !form.single_field && hex_field;
   e.digits = digits;
   e.cursor = e.digits.size();

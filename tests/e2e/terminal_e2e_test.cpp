@@ -306,6 +306,35 @@ TEST_F(TerminalEndToEnd, PastedTextArrivesWhole) {
   EXPECT_TRUE(pane.wait_for_text("00000010\u2502")) << pane.screen();
 }
 
+// UTF-8 typed into the search window of a UTF-8 file in a real terminal: the character field
+// takes the characters, the hexadecimal field shows their bytes, and the search finds CJK as
+// typed and Cyrillic in another case.
+TEST_F(TerminalEndToEnd, Utf8IsTypedIntoTheSearchWindow) {
+  const std::string name = "utf8.txt";
+  std::ofstream(ViewerPane::files() / name) << "0123456789abcde\n日本語1234567КОТ\n";
+  const TmuxPane pane("cd " + quoted(ViewerPane::files().string()) + " && " + quoted(binary("vorn")) + " " + name +
+                      "; sleep 60");
+  ASSERT_TRUE(pane.wait_for_text(name)) << pane.screen();
+  // In the Hex view the status line shows the cursor, which the search moves.
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.wait_for_text("00000000\u2502")) << pane.screen();
+  pane.keys("F7");
+  ASSERT_TRUE(pane.wait_for_text("Hex:")) << pane.screen();
+  pane.keys("Tab");
+  pane.keys("-l " + quoted("日本語"));
+  EXPECT_TRUE(pane.wait_for_text("Hex: E6 97 A5 E6 9C AC E8 AA 9E")) << pane.screen();
+  EXPECT_NE(pane.screen().find("日本語"), std::string::npos);
+  pane.keys("Enter");
+  EXPECT_TRUE(pane.wait_for_text("00000010\u2502")) << pane.screen();
+  pane.keys("F7");
+  ASSERT_TRUE(pane.wait_for_text("Hex:")) << pane.screen();
+  pane.keys("-l " + quoted("кот"));
+  EXPECT_TRUE(pane.wait_for_text("Hex: D0 BA D0 BE D1 82")) << pane.screen();
+  pane.keys("Enter");
+  EXPECT_TRUE(pane.wait_for_text("00000020\u2502")) << pane.screen();
+  pane.keys("Escape");
+}
+
 // The terminal backend with the console's key translation alone: each key typed into
 // tmux must arrive as its key code. With extended keys on, tmux reports the keys the
 // legacy encodings lack once the backend asks for them.

@@ -230,5 +230,51 @@ TEST_F(SearchWindowTest, CtrlEnterInDecodeSearchesOn) {
   EXPECT_EQ(text.rows.at(0).find("a16"), std::string::npos) << "Enter left the Decode view";
 }
 
+// With UTF-8 chosen (a file of UTF-8 text opens so), characters typed in the character field
+// are their UTF-8 bytes, which the hexadecimal field shows, and letters match in any case.
+TEST_F(SearchWindowTest, Utf8CharactersAreTypedAsTheirBytesAndFoundInAnyCase) {
+  const std::string text = "xx Привет, мир! 日本語 ПРИВЕТ 日本語 end";
+  const std::string file = dir.write("utf8.txt", text);
+  const std::uint64_t first_word = text.find("Привет");
+  const std::uint64_t last_word = text.find("ПРИВЕТ");
+  const std::uint64_t first_cjk = text.find("日本語");
+  const std::uint64_t last_cjk = text.rfind("日本語");
+  struct Case {
+    std::string_view name, keys;
+    std::uint64_t match;
+  };
+  const Case cases[] = {
+      {"Cyrillic in any case", "F7 \"привет\" Enter", first_word},
+      {"the next match", "F7 \"привет\" Enter Shift-F7", last_word},
+      {"Cyrillic backward", "Enter Ctrl-End F7 F2 Tab \"привет\" Enter", last_word},
+      {"CJK forward", "F7 \"日本語\" Enter", first_cjk},
+      {"CJK backward", "Enter Ctrl-End F7 F2 Tab \"日本語\" Enter", last_cjk},
+      {"in the Hex view", "Enter F7 Tab \"ПрИвЕт\" Enter", first_word},
+      {"exact in the hex field", "F7 \"привет\" Tab Enter", none},
+      {"a character replaced", "F7 \"прXвет\" Left Left Left Left \"и\" Enter", first_word},
+  };
+  for (const Case& c : cases) {
+    const HeadlessRun run = run_headless({file}, c.keys);
+    EXPECT_EQ(program.last_match.offset, c.match) << c.name;
+    if (c.match != none) {
+      EXPECT_EQ(program.last_match.length, c.name.starts_with("CJK") ? 9U : 12U) << c.name;
+    }
+  }
+}
+
+TEST_F(SearchWindowTest, TheFieldsShowUtf8CharactersAndTheirBytes) {
+  const std::string file = dir.write("utf8.txt", "Grüße, мир\n");
+  const HeadlessRun typed = run_headless({file}, "F7 \"мир日\"");
+  EXPECT_TRUE(screen_shows(typed, "ASCII: мир日")) << typed.rows.at(11);
+  EXPECT_TRUE(screen_shows(typed, "  Hex: D0 BC D0 B8 D1 80 E6 97 A5"));
+  const HeadlessRun edited = run_headless({file}, "F7 \"мир日\" Left Left Del Home Del");
+  EXPECT_TRUE(screen_shows(edited, "  Hex: D0 B8 E6 97 A5"));
+  EXPECT_TRUE(screen_shows(run_headless({file}, "F7 \"мир\" Backspace"), "  Hex: D0 BC D0 B8"));
+  // The limit counts bytes: a character that does not fit whole is refused.
+  const HeadlessRun full = run_headless({file}, "F7 \"日本語日本語日\"");
+  EXPECT_TRUE(screen_shows(full, "  Hex: E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E"));
+  EXPECT_EQ(full.beeps, 1);
+}
+
 }  // namespace
 }  // namespace vorn

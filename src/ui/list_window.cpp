@@ -174,7 +174,12 @@ void draw_list_rows(ListRecord& list, bool quick_search_line, void* context,
     const int index = list.top + row;
     const std::uint8_t colour = colour_of ? colour_of(index, context)
                                           : (index == list.selection ? list.selected_colour : list.item_colour);
-    put_centered_field(window_text_row(row), text_of(index, context), list.row_width, colour);
+    if (list.system_text) {
+      put_system_text_field(window_text_row(row), center_column(list.row_width), text_of(index, context),
+                            list.row_width, ' ', colour);
+    } else {
+      put_centered_field(window_text_row(row), text_of(index, context), list.row_width, colour);
+    }
   }
 }
 

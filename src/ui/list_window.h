@@ -38,7 +38,7 @@ struct ListRecord {
   const char* (*item_callback)(int index, void* user_data) = nullptr;
   void* user_data = nullptr;
   std::uint16_t ending_key = 0;  // the end key that ended the list
-  bool system_text = false;      // items are names: drawn as their own UTF-8 text, not CP866
+  bool system_text = false;      // items are UTF-8 text (names, UTF-8 strings), not CP866
   std::uint8_t frame_colour = 0;
   std::uint8_t item_colour = 0;
   std::uint8_t selected_colour = 0;

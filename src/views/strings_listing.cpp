@@ -10,6 +10,7 @@
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "matching/string_pattern.h"
+#include "platform/cp866_unicode.h"
 #include "records/file_ring.h"
 #include "records/settings.h"
 #include "ui/format_text.h"
@@ -25,6 +26,7 @@
 #include "view_services/offset_text.h"
 #include "views/block.h"
 #include "views/code_pages.h"
+#include "views/utf8_strings_scan.h"
 
 namespace vorn {
 
@@ -56,14 +58,10 @@ std::array<bool, 256> members_of(int set) {
   return members;
 }
 
-// One pass of one kind over the range from `start`; sets the error code when it stops early.
-void scan_pass(int kind, std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& buffer) {
-  if (listing.error != strings_error::none || start >= end) return;
-  const CodePageRecord& record = current_file().code_page;
-  const TranslationTable* table = kind == string_kind::ansi ? selected_table(record) : nullptr;
-  const std::array<bool, 256> members = members_of(kind == string_kind::ansi ? 0 : 1);
-  StringScanner scanner(listing.store, kind, listing.min_length, members, table != nullptr ? &table->display : nullptr,
-                        static_cast<std::uint32_t>(record.code_page));
+// Reads the range from `start` piece by piece into `scanner`; sets the error code when it
+// stops early.
+template <typename Scanner>
+void read_pass(Scanner& scanner, int kind, std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& buffer) {
   show_processing(pass_title(kind));
   progress_start_range(start, end);
   std::uint32_t pieces = 0;
@@ -99,6 +97,23 @@ void scan_pass(int kind, std::uint64_t start, std::uint64_t end, std::vector<std
   close_window();
 }
 
+// One pass of one kind over the range from `start`. With UTF-8 chosen, the single-byte pass
+// reads UTF-8 characters.
+void scan_pass(int kind, std::uint64_t start, std::uint64_t end, std::vector<std::uint8_t>& buffer) {
+  if (listing.error != strings_error::none || start >= end) return;
+  const CodePageRecord& record = current_file().code_page;
+  const std::array<bool, 256> members = members_of(kind == string_kind::ansi ? 0 : 1);
+  if (kind == string_kind::ansi && listing.utf8) {
+    Utf8StringScanner scanner(listing.store, listing.min_length, members);
+    read_pass(scanner, kind, start, end, buffer);
+    return;
+  }
+  const TranslationTable* table = kind == string_kind::ansi ? selected_table(record) : nullptr;
+  StringScanner scanner(listing.store, kind, listing.min_length, members, table != nullptr ? &table->display : nullptr,
+                        static_cast<std::uint32_t>(record.code_page));
+  read_pass(scanner, kind, start, end, buffer);
+}
+
 Range scan_range() {
   const FileState& state = current_file();
   listing.in_block = state.block_state == 2;
@@ -107,11 +122,22 @@ Range scan_range() {
   return {std::min(block_first(), last), last + 1};
 }
 
+// With UTF-8 chosen the rows are UTF-8 text: the single-byte strings as they are, the
+// UTF-16 strings (console characters) converted.
+const char* utf8_string_text(const FoundString& found, const char* offset) {
+  static std::string row;
+  row = offset != nullptr ? std::string(offset) + ' ' : std::string();
+  row += found.kind == string_kind::ansi ? std::string(found.text_view()) : cp866_to_utf8(found.text_view());
+  return row.c_str();
+}
+
 const char* string_text(int index, void*) {
   const FoundString& found = listing.store[listing.shown[static_cast<std::size_t>(index)]];
-  if (!listing.show_offsets) return format_text("%.*s", static_cast<int>(found.text_size), found.text);
   const unsigned width = listing.big_file ? offset_flags::width_64 : offset_flags::width_by_value;
-  return format_text("%s %.*s", offset_text(found.offset, ' ', width), static_cast<int>(found.text_size), found.text);
+  const char* offset = listing.show_offsets ? offset_text(found.offset, ' ', width) : nullptr;
+  if (listing.utf8) return utf8_string_text(found, offset);
+  if (offset == nullptr) return format_text("%.*s", static_cast<int>(found.text_size), found.text);
+  return format_text("%s %.*s", offset, static_cast<int>(found.text_size), found.text);
 }
 
 std::uint8_t string_colour(int index, void*) {
@@ -145,6 +171,7 @@ std::uint16_t show_strings() {
   list_normalize(list);
   list_center_on(listing.selection, list);
   list.row_width = list.width;
+  list.system_text = listing.utf8;
   open_window(list.rows, list.width, {listing.pattern, 'C'}, {footer, 'C'}, {}, 'L',
               palette_colour(palette_index::list_frame), 0);
   std::uint16_t key = 0;
@@ -206,6 +233,7 @@ void scan_strings(std::uint64_t offset) {
   listing.shown.clear();
   listing.error = strings_error::none;
   listing.big_file = file_context.file_size >= four_gib;
+  listing.utf8 = is_utf8(current_file().code_page);
   const Range range = scan_range();
   std::vector<std::uint8_t> buffer(scan_piece_size);
   scan_pass(string_kind::ansi, range.start, range.end, buffer);
@@ -257,6 +285,7 @@ void reset_strings_listing() {
   listing.kind_mask = 7;
   listing.show_offsets = is_on(settings.strings_offsets);
   listing.in_block = false;
+  listing.utf8 = false;
   listing.error = strings_error::none;
 }
 

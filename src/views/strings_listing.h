@@ -33,6 +33,7 @@ struct StringsListing {
   bool scanned = false;   // a scan was made since the file was opened
   bool in_block = false;  // the last scan covered the marked block
   bool big_file = false;  // the file has 4 GiB or more: the long offset form
+  bool utf8 = false;      // the last scan read UTF-8: single-byte strings are UTF-8 text
   int error = strings_error::none;
   StringStore store;
   std::vector<std::uint32_t> all;    // every string, in offset order

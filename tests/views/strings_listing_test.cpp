@@ -281,6 +281,45 @@ TEST_F(StringsTest, TranslationTablesAndCodePagesShapeTheStrings) {
   EXPECT_NE(screen(run).find(" 00000007 Прив"), std::string::npos) << "a rescan keeps the offsets shown";
 }
 
+// The rows of the listing's window, from its left frame on.
+std::vector<std::string> window_rows(const HeadlessRun& run, int first, int last) {
+  std::vector<std::string> rows;
+  for (int row = first; row <= last; ++row) {
+    const std::string& text = run.rows.at(static_cast<std::size_t>(row));
+    std::size_t frame = text.size();
+    for (const std::string_view edge : {"╔", "║", "╚"}) frame = std::min(frame, text.find(edge));
+    rows.push_back(frame < text.size() ? text.substr(frame) : std::string());
+  }
+  return rows;
+}
+
+// With UTF-8 chosen (a file of UTF-8 text opens so), the single-byte strings are UTF-8 text:
+// letters of any script count as string characters, the minimum length counts characters, and
+// the list shows them as characters beside the UTF-16 strings.
+TEST_F(StringsTest, Utf8StringsAreListedAsCharacters) {
+  const std::string file =
+      dir.write("utf8", "\x01Привет мир\x01日本語テキスト\x01АБВ\x01Град\x01" + utf16("Wide text") + "\x01");
+  const std::string blank = "║" + std::string(66, ' ') + "║";
+  EXPECT_EQ(window_rows(run_headless({file}, "Alt-F6 F2"), 3, 8),
+            (std::vector<std::string>{
+                "╔════════════════════════════════*═════════════════════════════════╗",
+                "║  00000001 Привет мир                                             ║",
+                "║  00000015 日本語テキスト                                         ║",
+                "║  00000032 Град                                                   ║",
+                "║  0000003B Wide text                                              ║",
+                blank,
+            }));
+  const HeadlessRun plain = run_headless({file}, "Alt-F6");
+  EXPECT_EQ(window_rows(plain, 4, 7), (std::vector<std::string>{
+                                         "║ Привет мир                                                       ║",
+                                         "║ 日本語テキスト                                                   ║",
+                                         "║ Град                                                             ║",
+                                         "║ Wide text                                                        ║",
+                                     }));
+  EXPECT_EQ(window_rows(plain, 21, 21),
+            (std::vector<std::string>{"╚════════════════════════ 4 [A01 minlen=4] ════════════════════════╝"}));
+}
+
 }  // namespace
 }  // namespace vorn
 

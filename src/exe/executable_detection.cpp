@@ -5,6 +5,7 @@
 
 #include "exe/byte_fields.h"
 #include "exe/elf_symbols.h"
+#include "exe/pe_symbols.h"
 
 namespace vorn {
 
@@ -111,6 +112,7 @@ void detect_pe(ByteSource& source, const Block& block, ExecutableImage& image, D
   image.code_ranges = pe.code_ranges();
   image.imports = read_imports(source, pe);
   image.exports = read_exports(source, pe);
+  add_pe_symbols(image.imports, image.exports, header.image_base, image.symbols);
   image.pe.emplace(std::move(pe));
   image.kind = FormatKind::pe;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exe/pe_symbols.h"
 #include "exe_test_support.h"
 #include "headless_run.h"
 #include "records/file_ring.h"
@@ -110,6 +111,45 @@ TEST(PeImages, APe32PlusImageOfAnotherMachine) {
   EXPECT_FALSE(found.image.i386);
 }
 
+// The exports name their functions and the imports their address-table slots, at image
+// addresses; a forwarder names nothing here.
+TEST(PeImages, ExportsAndImportsNameTheirAddresses) {
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    const ExecutableImage image = detect(file_bytes(fixture_path(f))).image;
+    ASSERT_EQ(image.imports.size(), 2u);
+    const auto name_at = [&](std::uint64_t address) {
+      const FileSymbol* symbol = image.symbols.at(address);
+      return symbol != nullptr ? std::string(image.symbols.name(*symbol)) : std::string("(none)");
+    };
+    const std::uint64_t base = f.image_base;
+    EXPECT_EQ(name_at(base + image.imports[0].functions.at(0).slot_rva), "KERNEL32.dll!ExitProcess");
+    EXPECT_EQ(name_at(base + image.imports[0].functions.at(1).slot_rva), "KERNEL32.dll!GetStdHandle");
+    EXPECT_EQ(name_at(base + image.imports[1].functions.at(0).slot_rva), "USER32.dll!#30");
+    EXPECT_EQ(name_at(base + image.imports[1].functions.at(1).slot_rva), "USER32.dll!MessageBoxA");
+    EXPECT_EQ(name_at(base + 0x1000), "fixture.dll#7") << "the entry, exported by ordinal only";
+    EXPECT_EQ(name_at(base + image.exports.functions.at(0).rva), "fixture_add");
+    EXPECT_EQ(name_at(base + image.exports.functions.at(1).rva), "fixture_table");
+    EXPECT_EQ(image.symbols.size(), 7u) << "no forwarder";
+  }
+}
+
+// Tables whose names cannot be read still name what they can, never as a bare "!" or "#".
+TEST(PeImages, SymbolsOfTablesWithoutNames) {
+  const std::vector<ImportedLibrary> imports = {
+      {"", {{"Beep", 0, false, 0x100}, {"", 9, true, 0x104}, {"", 12, false, 0x108}}},
+  };
+  ExportTable exports;
+  exports.functions = {{3, 0x200, "", ""}, {4, 0x300, "", "OTHER.Function"}};
+  FileSymbols symbols;
+  add_pe_symbols(imports, exports, 0x10000, symbols);
+  std::vector<std::string> names;
+  for (const FileSymbol& symbol : symbols.by_address()) {
+    names.push_back(std::to_string(symbol.address) + " " + std::string(symbols.name(symbol)));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"65792 Beep", "65796 #9", "66048 #3"}));
+}
+
 class PeImageViewTest : public ::testing::Test {
  protected:
   HeadlessRun run(const Fixture& f, std::string_view keys, ConsoleSize size = {100, 30}) {
@@ -126,7 +166,8 @@ TEST_F(PeImageViewTest, DecodeAtTheEntryOfAnImageAbove4GiB) {
     const HeadlessRun shown = run(high, std::string("Enter Enter F5 ") + address + " Enter /");
     EXPECT_EQ(current_file().cursor_offset, 0x200u);
     EXPECT_NE(shown.rows[0].find("a64 PE .00000001`40001000"), std::string::npos) << shown.rows[0];
-    EXPECT_TRUE(screen_shows(shown, ".00000001`40001000: 4883EC28")) << shown.rows[1];
+    EXPECT_TRUE(screen_shows(shown, "fixture.dll#7:      4883EC28")) << "the entry is exported: " << shown.rows[1];
+    EXPECT_TRUE(screen_shows(shown, ".00000001`40001004: B903000000")) << shown.rows[2];
     EXPECT_TRUE(screen_shows(shown, "sub         rsp,028")) << shown.rows[1];
   }
   run(high, "Enter F5 \".140002010\" Enter");
@@ -135,6 +176,13 @@ TEST_F(PeImageViewTest, DecodeAtTheEntryOfAnImageAbove4GiB) {
   EXPECT_TRUE(screen_shows(outside, "Offset is out of file"));
   const HeadlessRun small = run(fixtures[1], "Enter Enter F5 \".10001000\" Enter /");
   EXPECT_NE(small.rows[0].find("a64 PE .10001000"), std::string::npos) << small.rows[0];
+}
+
+// In 32-bit code a call through an import slot reads as the imported function's name.
+TEST_F(PeImageViewTest, ACallThroughAnImportSlotReadsByName) {
+  const HeadlessRun shown = run(fixtures[0], "Enter Enter F5 \".401000\" Enter /");
+  EXPECT_TRUE(screen_shows(shown, "call        d,[KERNEL32.dll!ExitProcess]")) << shown.rows[4];
+  EXPECT_TRUE(screen_shows(shown, "call        fixture_add")) << "an export names its function: " << shown.rows[2];
 }
 
 // F8 shows the image base with its 64 bits, the format and the machine; F5 goes to the entry.

@@ -62,23 +62,35 @@ bool expanded_tab_within(const TextScan& scan, std::uint64_t from, std::uint64_t
 }
 
 // The units of a row before its line feed (`length` when there is none), read straight from
-// `units`, which holds the row and one unit after it.
+// `units`, which holds the row and one unit after it. The line feed's first byte is searched for
+// with memchr in both unit sizes: a UTF-16 hit counts only at a unit's first byte.
 std::uint64_t units_before_line_feed(const TextScan& scan, const std::uint8_t* units, std::uint64_t length) {
   const LineFeedKind& line_feed = scan.line_feed;
-  if (scan.unit == 1) {
-    const std::uint8_t* end = units + length;
-    for (const std::uint8_t* at = units; at < end; ++at) {
-      at = static_cast<const std::uint8_t*>(std::memchr(at, line_feed.first, static_cast<std::size_t>(end - at)));
-      if (at == nullptr) break;
-      if (line_feed.length == 1 || at[1] == line_feed.last) return static_cast<std::uint64_t>(at - units);
-    }
-    return length;
-  }
-  const auto unit_at = [units](std::uint64_t i) { return static_cast<std::uint16_t>(units[2 * i] | units[2 * i + 1] << 8); };
-  for (std::uint64_t i = 0; i < length; ++i) {
-    if (unit_at(i) == line_feed.first && (line_feed.length == 1 || unit_at(i + 1) == line_feed.last)) return i;
+  const std::uint64_t unit = scan.unit;
+  const auto unit_at = [units, unit](const std::uint8_t* at) {
+    return unit == 1 ? std::uint16_t{*at} : static_cast<std::uint16_t>(at[0] | at[1] << 8);
+  };
+  const std::uint8_t* end = units + length * unit;
+  const auto first_byte = static_cast<std::uint8_t>(line_feed.first & 0xFF);
+  for (const std::uint8_t* at = units; at < end; ++at) {
+    at = static_cast<const std::uint8_t*>(std::memchr(at, first_byte, static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    if (static_cast<std::uint64_t>(at - units) % unit != 0 || unit_at(at) != line_feed.first) continue;
+    if (line_feed.length == 1 || unit_at(at + unit) == line_feed.last) return static_cast<std::uint64_t>(at - units) / unit;
   }
   return length;
+}
+
+// Writes the screen characters of `count` units into `chars`, the display table read through
+// local pointers so that the loop keeps them in registers.
+void show_units(const TextScan& scan, const std::uint8_t* units, std::uint64_t count, std::uint8_t* chars) {
+  if (scan.unit == 1) {
+    const std::uint8_t* shown = scan.shown_bytes;
+    for (std::uint64_t i = 0; i < count; ++i) chars[i] = shown[units[i]];
+    return;
+  }
+  const std::uint8_t* shown = scan.shown_units;
+  for (std::uint64_t i = 0; i < count; ++i) chars[i] = shown[static_cast<std::uint16_t>(units[2 * i] | units[2 * i + 1] << 8)];
 }
 
 // Lays out a row that lies in the window with the unit after it and has no tab to expand,
@@ -91,11 +103,9 @@ std::optional<std::uint64_t> lay_out_plain_row(const TextScan& scan, std::uint64
   const std::uint64_t shown = units_before_line_feed(scan, units, length);
   if (expanded_tab_within(scan, offset, offset + shown * scan.unit)) return std::nullopt;
   if (row != nullptr) {
-    for (std::uint64_t i = 0; i < shown; ++i) {
-      row->chars[i] = scan.unit == 1 ? scan.shown_bytes[units[i]]
-                                     : scan.shown_units[static_cast<std::uint16_t>(units[2 * i] | units[2 * i + 1] << 8)];
-    }
-    std::fill_n(row->attrs.begin(), shown, scan.text_colour);
+    show_units(scan, units, shown, row->chars.data());
+    std::fill(row->chars.begin() + static_cast<std::ptrdiff_t>(shown), row->chars.end(), ' ');
+    row->attrs.fill(scan.text_colour);
     // The units that start inside the last match show in the cursor colour.
     const std::uint64_t end = offset + shown * scan.unit;
     const std::uint64_t from = std::max(offset, scan.match_offset);
@@ -117,6 +127,7 @@ std::uint64_t lay_out_row(const TextScan& scan, std::uint64_t offset, TextRow* r
   if (offset >= scan.size) return offset;
   if (scan.utf8) return lay_out_utf8_row(scan, offset, row);
   if (const std::optional<std::uint64_t> next = lay_out_plain_row(scan, offset, row)) return *next;
+  if (row != nullptr) row->clear();
   const int length = text_line_length();
   int column = 0;
   while (column < length && !scan.line_feed_at(offset)) {
@@ -195,7 +206,8 @@ std::uint64_t text_unit_size() { return current_file().code_page.character_width
 
 std::uint64_t build_row(std::uint64_t offset, TextRow& row) {
   if (!utf8_mode()) {
-    row.clear();
+    // The row is cleared by its layout, past the end of the file as well.
+    if (offset >= file_context.file_size) row.clear();
     return lay_out_row(TextScan{}, offset, &row);
   }
   // Rows of UTF-8 take up to 4 bytes a column: the window is moved on when it holds too few.

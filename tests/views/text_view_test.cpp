@@ -86,6 +86,14 @@ struct RowCase {
   std::vector<std::string> rows;
 };
 
+// A UTF-16 file whose units 0x0D41 0x0A00 0x4200 hold the bytes of a CR/LF (0D 00 0A 00)
+// across them, then "B\r\nC" and a long line: only whole units break a line.
+std::string utf16_line_feed_bytes_within_units() {
+  std::string bytes("\xFF\xFE" "A\0" "\x41\x0D" "\x00\x0A" "\x00\x42" "B\0" "\r\0\n\0" "C\0", 18);
+  for (int i = 0; i < 400; ++i) bytes += std::string("D\0", 2);
+  return bytes;
+}
+
 TEST_F(TextViewTest, RowsOfDifficultFiles) {
   const std::string letters = alphabet_run(200);
   const std::string binary = letters + "\x01";
@@ -107,6 +115,8 @@ TEST_F(TextViewTest, RowsOfDifficultFiles) {
        {std::string(79, 'w'), "z", ""}},
       {"the last byte is half a CR/LF", "ab\r\ncd\r", "", {"ab", "cd" + cr_glyph, ""}},
       {"UTF-16 units", std::string("\xFF\xFE" "A\0B\0\r\0\n\0C\0", 12), "", {"?AB", "C", ""}},
+      {"UTF-16 units whose bytes hold a line feed off a unit's start", utf16_line_feed_bytes_within_units(),
+       "F2", {"?A???B", "C" + std::string(78, 'D'), std::string(79, 'D')}},
   };
   for (const RowCase& c : cases) {
     const HeadlessRun run = text(c.bytes, c.keys);

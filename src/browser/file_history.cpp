@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browser/file_browser.h"
+#include "browser/history_keeping_hooks.h"
 #include "browser/ring_moves.h"
 #include "console/error_beep.h"
 #include "console/key_codes.h"
@@ -28,6 +29,9 @@
 #include "view_services/offset_text.h"
 
 namespace vorn {
+
+void (*history_file_removed)(std::string_view name) = nullptr;
+
 namespace {
 
 constexpr char mark_character = 0x07;
@@ -134,11 +138,16 @@ int rename_entry(HistoryRun& run) {
   return chosen_entry(run);
 }
 
+void tell_removed(int index) {
+  if (history_file_removed != nullptr) history_file_removed(entry(index).name());
+}
+
 int delete_entry(HistoryRun& run) {
   if (viewing(run, run.list.selection)) {
     error_beep();
     return keep_running;
   }
+  tell_removed(run.list.selection);
   run.list.selection = remove_ring_entry(run.list.selection);
   run.list.count = file_ring.count;
   list_normalize(run.list);
@@ -151,6 +160,9 @@ int delete_all(HistoryRun& run) {
     return keep_running;
   }
   if (!run.file_open) program.current_mode = -1;  // nothing is viewed: every entry goes
+  for (int index = 0; index < file_ring.count; ++index) {
+    if (!viewing(run, index)) tell_removed(index);
+  }
   const int kept = keep_only_current_entry();
   run.list.count = file_ring.count;
   run.list.selection = std::max(kept, 0);

@@ -44,6 +44,7 @@ bool add_to_ring(std::string_view name) {
   FileState& state = reuse_current ? current_file() : insert_ring_head();
   state.set_name(path);
   state.marked = 0;
+  state.earlier_run = 0;
   clear_navigation_record();
   return true;
 }

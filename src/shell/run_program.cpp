@@ -1,7 +1,10 @@
 #include "shell/run_program.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console_hooks.h"
 #include "console/keyboard.h"
@@ -9,9 +12,11 @@
 #include "shell/command_line.h"
 #include "records/file_ring.h"
 #include "shell/common_commands.h"
+#include "shell/kept_history.h"
 #include "shell/kept_names.h"
 #include "shell/kept_views.h"
 #include "shell/main_loop.h"
+#include "shell/name_exchange.h"
 #include "shell/program_info.h"
 #include "view_services/offset_text.h"
 #include "records/program_state.h"
@@ -87,6 +92,7 @@ void reset_records() {
   reset_files_pass();
   reset_replace();
   reset_user_state();
+  reset_kept_history();
 }
 
 namespace {
@@ -109,12 +115,14 @@ void build_file_data(FileState& state) {
   detect_open_file(state);
   names_file_detected();
   load_kept_names(state);
+  join_kept_history_files();
   // A kept translation table may no longer be in the list.
   call_hook(code_pages_file_opened, state);
 }
 void drop_file_data() {
   release_executable();
   keep_open_file_view();
+  keep_ring_history();
   forget_open_file_key();
   clear_names();
   drop_strings();
@@ -155,6 +163,7 @@ void install_hooks() {
   install_executable_formats();
   install_names();
   install_name_keeping();
+  install_history_keeping();
   install_hex_view();
   install_decode_view();
   install_text_view();
@@ -169,6 +178,7 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
   take_over(backend);
   const std::uint32_t command_line = parse_command_line(argc, argv);
   install_hooks();
+  load_kept_input_histories();
   reset_view_bars();
   set_up_file_list(command_line);
   locate_help_file();
@@ -284,6 +294,10 @@ RunResult run_program(int argc, char** argv, ConsoleBackend& backend) {
     return RunResult{.ended = true, .message = std::move(*text), .end_signal = 0, .status = 0};
   }
   reset_records();
+  // The exchange of kept names is the whole run: the terminal is not taken.
+  if (std::optional<int> status = run_name_exchange(std::vector<std::string>(argv + std::min(argc, 1), argv + argc))) {
+    return RunResult{.ended = true, .message = {}, .end_signal = 0, .status = *status};
+  }
   try {
     start_up(argc, argv, backend);
     program.recovery_code = file_ring.count <= 1 ? 1 : 2;

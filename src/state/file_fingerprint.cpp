@@ -1,6 +1,8 @@
 #include "state/file_fingerprint.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +36,37 @@ std::optional<FileFingerprint> fingerprint_of(int descriptor, std::uint64_t size
                               hash_stretch(descriptor, size - fingerprint_part, fingerprint_part, hash);
   if (!read) return std::nullopt;
   return FileFingerprint{size, hash.finish()};
+}
+
+namespace {
+
+// A descriptor opened for reading, closed when it goes.
+class ReadOnlyDescriptor {
+ public:
+  explicit ReadOnlyDescriptor(const std::string& path) : descriptor_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyDescriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  ReadOnlyDescriptor(const ReadOnlyDescriptor&) = delete;
+  ReadOnlyDescriptor& operator=(const ReadOnlyDescriptor&) = delete;
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+}  // namespace
+
+std::optional<FileFingerprint> fingerprint_of_file(const std::string& path, std::string& problem) {
+  const ReadOnlyDescriptor opened(path);
+  struct stat status {};
+  if (opened.get() < 0 || ::fstat(opened.get(), &status) != 0) {
+    problem = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::optional<FileFingerprint> key = fingerprint_of(opened.get(), static_cast<std::uint64_t>(status.st_size));
+  if (!key) problem = "not a regular file that can be read";
+  return key;
 }
 
 }  // namespace vorn

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "state/sha256.h"
 
@@ -21,5 +22,8 @@ inline constexpr std::uint64_t fingerprint_part = 1 << 20;
 // The fingerprint of the open regular file `descriptor` of `size` bytes; none for another kind
 // of file or when a read fails.
 std::optional<FileFingerprint> fingerprint_of(int descriptor, std::uint64_t size);
+// The fingerprint of the file at `path`; none, with the reason in `problem`, when it cannot be
+// opened or read or is not a regular file.
+std::optional<FileFingerprint> fingerprint_of_file(const std::string& path, std::string& problem);
 
 }  // namespace vorn

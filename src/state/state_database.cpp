@@ -35,6 +35,11 @@ constexpr std::array<const char*, state_schema_version> schema_steps = {
     " match INTEGER NOT NULL, match_length INTEGER NOT NULL, line_state INTEGER NOT NULL,"
     " mode_index INTEGER NOT NULL, decode_bits INTEGER NOT NULL,"
     " PRIMARY KEY(file, mode, slot)) WITHOUT ROWID;",
+    // The user's file history and input histories; `seen` orders them, the newest highest.
+    "CREATE TABLE history(name TEXT PRIMARY KEY, seen INTEGER NOT NULL, mode INTEGER NOT NULL,"
+    " cursor INTEGER NOT NULL, size INTEGER NOT NULL, marked INTEGER NOT NULL);"
+    "CREATE TABLE inputs(history INTEGER NOT NULL, text BLOB NOT NULL, seen INTEGER NOT NULL,"
+    " PRIMARY KEY(history, text)) WITHOUT ROWID;",
 };
 
 bool state_turned_off = false;
@@ -191,7 +196,7 @@ void StateDatabase::write(const std::function<int()>& change) {
   if (result == SQLITE_OK) result = connection_.run("COMMIT");
   if (result == SQLITE_OK) return;
   connection_.run("ROLLBACK");
-  fail(result);
+  if (result != rolled_back) fail(result);
 }
 
 void StateDatabase::read_rows(SqliteStatement& select, const std::function<void(const SqliteStatement&)>& take) {
@@ -269,6 +274,35 @@ void StateDatabase::keep_scope(const FileFingerprint& file, std::uint8_t scope, 
     }
     return SQLITE_OK;
   });
+}
+
+std::vector<std::size_t> StateDatabase::add_names(const FileFingerprint& file, const std::vector<KeptName>& entries) {
+  std::vector<std::size_t> clashes;
+  write([&] {
+    std::int64_t id = 0;
+    if (!write_file_id(file, id)) return sqlite3_errcode(connection_.handle());
+    SqliteStatement select(connection_, "SELECT text FROM names WHERE file = ?1 AND scope = ?2 AND kind = ?3 AND address = ?4");
+    SqliteStatement insert(connection_, "INSERT OR IGNORE INTO names VALUES(?1, ?2, ?3, ?4, ?5)");
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+      const KeptName& entry = entries[index];
+      for (SqliteStatement* statement : {&select, &insert}) {
+        statement->bind(1, id);
+        statement->bind(2, std::int64_t{entry.scope});
+        statement->bind(3, std::int64_t{entry.kind});
+        statement->bind(4, stored(entry.address));
+      }
+      const int found = select.step();
+      if (found == SQLITE_ROW && select.text(0) != entry.text) clashes.push_back(index);
+      if (found != SQLITE_ROW && found != SQLITE_DONE) return found;
+      select.reset();
+      insert.bind(5, entry.text);
+      if (const int result = insert.step(); result != SQLITE_DONE) return result;
+      insert.reset();
+    }
+    // A clash leaves the kept names as they were: the transaction is undone.
+    return clashes.empty() ? SQLITE_OK : rolled_back;
+  });
+  return clashes;
 }
 
 void StateDatabase::forget_names(const FileFingerprint& file) {

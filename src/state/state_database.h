@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/file_state.h"
@@ -19,7 +20,7 @@
 
 namespace vorn {
 
-inline constexpr int state_schema_version = 3;
+inline constexpr int state_schema_version = 4;
 inline constexpr int state_busy_timeout_ms = 2000;
 
 // A name or comment as kept: scope 0 global (a file offset) or 1 local (an image address),
@@ -30,6 +31,16 @@ struct KeptName {
   std::uint64_t address = 0;
   std::string text;
   bool operator==(const KeptName&) const = default;
+};
+
+// A file of the user's file history: its full name, mode, cursor offset, size and mark.
+struct KeptHistoryFile {
+  std::string name;
+  std::uint32_t mode = 1;
+  std::uint64_t cursor = 0;
+  std::uint64_t size = 0;
+  bool marked = false;
+  bool operator==(const KeptHistoryFile&) const = default;
 };
 
 // The database file from the environment; empty when neither XDG_DATA_HOME nor HOME is set.
@@ -54,6 +65,9 @@ class StateDatabase {
   // The entries of `scope` are now exactly `entries` (after a shift).
   void keep_scope(const FileFingerprint& file, std::uint8_t scope, const std::vector<KeptName>& entries);
   void forget_names(const FileFingerprint& file);
+  // Adds `entries` in one transaction. An entry whose place holds another text is a clash:
+  // then nothing is added, and the clashing entries' indexes are returned.
+  std::vector<std::size_t> add_names(const FileFingerprint& file, const std::vector<KeptName>& entries);
 
   // The view a file was left in: mode, place, offset base, characters (translation table) and
   // Decode width. view_of copies just those fields into `state`; false when none is kept.
@@ -64,6 +78,20 @@ class StateDatabase {
   // False, and `bookmarks` untouched, when none are kept for the file.
   bool bookmarks_of(const FileFingerprint& file, std::array<BookmarkSet, 3>& bookmarks);
 
+  // The user's file history, newest first, at most `limit` files.
+  std::vector<KeptHistoryFile> history_files(int limit);
+  // `files` (newest first) become the newest of the history, each replacing the entry of its
+  // name; other files stay, and only the newest `limit` are kept.
+  void keep_history_files(const std::vector<KeptHistoryFile>& files, int limit);
+  // The marks of `files` are written for those of their names the history holds; their order
+  // stays as it is.
+  void keep_history_marks(const std::vector<KeptHistoryFile>& files);
+  void forget_history_file(const std::string& name);
+  // The texts of input history `history`, newest first, at most `limit`.
+  std::vector<std::string> input_texts(int history, int limit);
+  // `text` becomes the newest of input history `history`; only the newest `limit` are kept.
+  void keep_input_text(int history, std::string_view text, int limit);
+
  private:
   enum class Opening : std::uint8_t { ready, damaged, failed };
   Opening prepare(int busy_timeout_ms);
@@ -72,7 +100,8 @@ class StateDatabase {
   bool fail(int code);
   bool fail(const std::string& reason);
   // Runs `change` (giving an SQLite result code) in one write transaction; a failure rolls it
-  // back and closes the database.
+  // back and closes the database, `rolled_back` just rolls it back.
+  static constexpr int rolled_back = -1;
   void write(const std::function<int()>& change);
   bool write_file_id(const FileFingerprint& file, std::int64_t& id);
   // Steps a read to its end, handing each row to `take`; a failure closes the database.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/input_history_hooks.h"
 #include "ui/list_window.h"
 #include "ui/messages.h"
 
@@ -31,6 +32,7 @@ std::vector<std::string>& entries_of(int history) {
 }  // namespace
 
 std::array<InputHistory, history_count> input_histories = empty_histories();
+void (*history_entry_added)(int history, std::string_view entry) = nullptr;
 
 bool valid_history(int history) { return history >= 0 && history < history_count; }
 
@@ -49,6 +51,7 @@ void add_to_history(int history, std::string_view text) {
   }
   entries.pop_back();
   entries.insert(entries.begin(), entry);
+  if (history_entry_added != nullptr) history_entry_added(history, entry);
 }
 
 std::vector<std::string_view> history_entries(int history) {

@@ -334,5 +334,37 @@ TEST(StateDatabase, TheSwitchAndThePathFromTheEnvironment) {
   setenv("XDG_DATA_HOME", kept_home.c_str(), 1);
 }
 
+
+// SQLite's own cap on the size of the file, at the size it has when opened, stands for a full
+// disk: set on every connection the process opens while the test runs.
+int cap_at_current_size(sqlite3* connection, char**, const sqlite3_api_routines*) {
+  sqlite3_exec(connection, "PRAGMA max_page_count=1", nullptr, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
+TEST(StateDatabase, AFullDiskIsToldOnceAndTheWritesStop) {
+  const testing::StateHome home;
+  {
+    StateDatabase made;
+    ASSERT_TRUE(made.open(home.database()));
+  }
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(cap_at_current_size));
+  StateDatabase database;
+  const bool opened = database.open(home.database());
+  const std::string long_text(250, 'n');
+  std::uint64_t address = 0;
+  for (; address < 100 && database.is_open(); ++address) keep(database, file_a, entry(0, 0, address, long_text));
+  sqlite3_reset_auto_extension();
+  ASSERT_TRUE(opened);
+  EXPECT_GT(address, 1u) << "the first names still fitted";
+  EXPECT_FALSE(database.is_open());
+  EXPECT_EQ(database.take_notice(), "Names are not being saved: " + home.database() + ": the disk is full");
+  EXPECT_EQ(database.take_notice(), "") << "told once";
+
+  StateDatabase later;
+  ASSERT_TRUE(later.open(home.database()));
+  EXPECT_EQ(later.names_of(file_a).size(), address - 1) << "every name before the full disk is kept whole";
+}
+
 }  // namespace
 }  // namespace vorn

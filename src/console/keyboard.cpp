@@ -30,6 +30,7 @@ struct KeyStack {
 
 KeyStack pending_keys;
 std::uint16_t held_view_key = 0;  // a view key read before the file's change was taken in
+std::uint16_t handed_on_key = 0;  // a key that closed a notice, for the next reader
 KeyStack nav_record;
 int calculator_depth = 0;
 // The event of the navigation key read last, while it is the last key read: its auto-repeat
@@ -200,6 +201,7 @@ std::uint16_t read_key(BarChoice bar) {
   if (is_on(settings.discard_type_ahead)) drop_auto_repeat();
   if (console_hooks.redraw_state_field) console_hooks.redraw_state_field();
   flush_screen();
+  if (handed_on_key != 0) return std::exchange(handed_on_key, 0);
   for (;;) {
     show_bar_for_modifiers(bar);
     std::uint16_t code = read_raw_key();
@@ -262,6 +264,7 @@ std::uint16_t key_filter(std::uint16_t code) {
 }
 
 void push_key(std::uint16_t code) { pending_keys.push(code); }
+void hand_key_on(std::uint16_t code) { handed_on_key = code; }
 void clear_pending_keys() { pending_keys.count = 0; }
 int pending_key_count() { return pending_keys.count; }
 
@@ -292,6 +295,7 @@ void reset_keyboard() {
   modifier_state = 0;
   pending_keys.count = 0;
   held_view_key = 0;
+  handed_on_key = 0;
   nav_record.count = 0;
   calculator_depth = 0;
   repeating_navigation.reset();

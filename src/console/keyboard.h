@@ -48,6 +48,9 @@ std::uint16_t read_list_key(BarChoice bar, ListRecord& list);
 std::uint16_t key_filter(std::uint16_t code);
 
 void push_key(std::uint16_t code);
+// The next read_key gives `code` (a key read_key gave) again, as it was, before anything waiting:
+// a notice closed by a key leaves that key to the program.
+void hand_key_on(std::uint16_t code);
 void clear_pending_keys();
 int pending_key_count();
 

@@ -71,7 +71,7 @@ void tell_state_notice() {
   StateDatabase* database = user_state();
   if (database == nullptr) return;
   const std::string notice = database->take_notice();
-  if (!notice.empty()) show_message("%s", notice.c_str());
+  if (!notice.empty()) show_notice(notice);
 }
 
 // A file read again with the same content keeps its names as they are. When the content changed

@@ -10,13 +10,17 @@ namespace {
 
 constexpr std::string_view help_text =
     "Usage: vorn [--no-state] [/s] FILE|MASK ...\n"
+    "       vorn --export-names FILE > NAMES.tsv\n"
+    "       vorn --import-names FILE < NAMES.tsv\n"
     "       vorn --help | --version\n"
     "\n"
     "A full-screen viewer of files of any kind: Text, Hex and Decode (x86 code).\n"
     "\n"
     "Options:\n"
     "  /s          the masks after it also name the files of the subfolders\n"
-    "  --no-state  keep no names or comments across runs (also VORN_STATE=off)\n"
+    "  --no-state  keep nothing across runs (also VORN_STATE=off)\n"
+    "  --export-names FILE  the names and comments kept for FILE as tab-separated text\n"
+    "  --import-names FILE  add them from that text (nothing when a line clashes)\n"
     "  --help      print this text and exit\n"
     "  --version   print the version and exit\n"
     "\n"

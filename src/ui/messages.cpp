@@ -62,13 +62,9 @@ int ask_yes_no_text(const Text& text) {
   }
 }
 
-}  // namespace
-
-int message_box(std::string_view text, std::string_view title, std::string_view prompt, int shift) {
-  return message_box(cp866_cells(text), title, prompt, shift);
-}
-
-int message_box(const CellText& text, std::string_view title, std::string_view prompt, int shift) {
+// Shows the box until a key is pressed: that key as read_key gave it, 0 when the box is
+// suppressed.
+std::uint16_t key_closing_box(const CellText& text, std::string_view title, std::string_view prompt, int shift) {
   message_box_requested = true;
   const std::array<CellText, 1> lines = {cut_to_cells(text, message_width())};
   if (box_suppressed()) return 0;
@@ -78,7 +74,24 @@ int message_box(const CellText& text, std::string_view title, std::string_view p
   const std::uint16_t code = read_key(default_bar_only);
   close_window();
   restore_cursor();
+  return code;
+}
+
+}  // namespace
+
+int message_box(std::string_view text, std::string_view title, std::string_view prompt, int shift) {
+  return message_box(cp866_cells(text), title, prompt, shift);
+}
+
+int message_box(const CellText& text, std::string_view title, std::string_view prompt, int shift) {
+  const std::uint16_t code = key_closing_box(text, title, prompt, shift);
   return key::is_extended(code) ? code : (code & 0x5F);
+}
+
+void show_notice(std::string_view text) {
+  error_beep();
+  const std::uint16_t code = key_closing_box(system_text_cells(text, message_buffer_size), "", "", 0);
+  if (code != 0 && code != key::esc && code != key::enter && code != ' ') hand_key_on(code);
 }
 
 int show_message(const char* format, ...) {

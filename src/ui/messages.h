@@ -25,6 +25,9 @@ int message_box(std::string_view text, std::string_view title, std::string_view 
 // The same for a text given as cells (CP866 text mixed with system text).
 int message_box(const CellText& text, std::string_view title, std::string_view prompt, int shift);
 int show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A message that takes no key the user meant for the program: any key closes it, and every key
+// but Esc, Enter and Space (the keys that just close a message) then goes on to the program.
+void show_notice(std::string_view text);
 // 'Y' or 'N'.
 int ask_yes_no(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // 1 to go ahead, 0 not to; asks only when confirmations are on.

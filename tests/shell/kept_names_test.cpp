@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "headless_run.h"
+#include "records/file_ring.h"
 #include "state/sqlite_handles.h"
 #include "state_home.h"
 #include "temp_files.h"
@@ -32,6 +33,16 @@ std::string some_bytes() { return std::string(300, 'a') + std::string(300, 'b');
 bool menu_lists_kept_entries(const std::string& path, const char* keys = open_names_menu) {
   const HeadlessRun run = run_headless({path}, keys);
   return screen_shows(run, kept_name_row) && screen_shows(run, kept_comment_row);
+}
+
+// A first run on `path` makes the database, then another program runs `sql` on it. The
+// connection stays open, so that a transaction it began keeps its lock.
+SqliteConnection tampered_database(const std::string& database, const std::string& path, const char* sql) {
+  run_headless({path}, "");
+  SqliteConnection other;
+  EXPECT_EQ(other.open(database), SQLITE_OK);
+  EXPECT_EQ(other.run(sql), SQLITE_OK);
+  return other;
 }
 
 // Names found again after a restart, for a copy and for a moved file; a file whose content
@@ -112,17 +123,36 @@ TEST(KeptNames, ADatabaseFaultIsToldAndTheViewerWorksOn) {
     const testing::StateHome home;
     const testing::TempDir dir;
     const std::string path = dir.write("file.bin", some_bytes());
-    run_headless({path}, "");  // makes the database
-    SqliteConnection other;
-    ASSERT_EQ(other.open(home.database()), SQLITE_OK);
-    ASSERT_EQ(other.run(c.tamper), SQLITE_OK);
-    const std::string told = "Names are not being saved: " + home.database() + ": ";
+    const SqliteConnection other = tampered_database(home.database(), path, c.tamper);
+    const std::string told = "Names, bookmarks and histories are not being saved: " + home.database() + ": ";
     const HeadlessRun run = run_headless({path}, c.told_keys, {160, 25});
     EXPECT_TRUE(screen_shows(run, told)) << "told at the fault";
     const HeadlessRun on = run_headless({path}, c.on_keys, {160, 25});
     EXPECT_TRUE(screen_shows(on, kept_name_row));
     EXPECT_TRUE(screen_shows(on, kept_comment_row));
     EXPECT_FALSE(screen_shows(on, told)) << "told once";
+  }
+}
+
+// The fault told when the file opens takes no key meant for the viewer: the first key typed
+// closes it and acts; Esc, Enter and Space only close it.
+TEST(KeptNames, TheFaultNoticeLosesNoKeystroke) {
+  const testing::StateHome home;
+  const testing::TempDir dir;
+  const std::string path = dir.write("file.bin", some_bytes());
+  const SqliteConnection other = tampered_database(home.database(), path, "PRAGMA user_version=7");
+  const std::string told = "Names, bookmarks and histories are not being saved: " + home.database() + ": ";
+  struct Case {
+    const char* keys;
+    std::uint32_t mode;  // the view shown at the end: the mode menu took F4 F2 (Hex)
+    bool notice_up;
+  };
+  for (const Case& c : {Case{"F4 F2", 2, false}, Case{"Esc F4 F2", 2, false}, Case{"Enter Space F4 F2", 2, false},
+                        Case{"", 1, true}}) {
+    SCOPED_TRACE(c.keys);
+    const HeadlessRun run = run_headless({path}, c.keys, {160, 25});
+    EXPECT_EQ(current_file().mode, c.mode);
+    EXPECT_EQ(screen_shows(run, told), c.notice_up);
   }
 }
 

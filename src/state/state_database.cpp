@@ -106,7 +106,7 @@ bool StateDatabase::fail(int code) { return fail(reason_of(code)); }
 
 bool StateDatabase::fail(const std::string& reason) {
   connection_.close();
-  if (notice_.empty()) notice_ = "Names, bookmarks and histories are not being saved: " + path_ + ": " + reason;
+  if (notice_.empty()) notice_ = "Names, bookmarks and histories are not being saved: " + reason + ": " + path_;
   return false;
 }
 

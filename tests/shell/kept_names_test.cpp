@@ -124,7 +124,7 @@ TEST(KeptNames, ADatabaseFaultIsToldAndTheViewerWorksOn) {
     const testing::TempDir dir;
     const std::string path = dir.write("file.bin", some_bytes());
     const SqliteConnection other = tampered_database(home.database(), path, c.tamper);
-    const std::string told = "Names, bookmarks and histories are not being saved: " + home.database() + ": ";
+    const std::string told = "Names, bookmarks and histories are not being saved: ";
     const HeadlessRun run = run_headless({path}, c.told_keys, {160, 25});
     EXPECT_TRUE(screen_shows(run, told)) << "told at the fault";
     const HeadlessRun on = run_headless({path}, c.on_keys, {160, 25});
@@ -141,7 +141,7 @@ TEST(KeptNames, TheFaultNoticeLosesNoKeystroke) {
   const testing::TempDir dir;
   const std::string path = dir.write("file.bin", some_bytes());
   const SqliteConnection other = tampered_database(home.database(), path, "PRAGMA user_version=7");
-  const std::string told = "Names, bookmarks and histories are not being saved: " + home.database() + ": ";
+  const std::string told = "Names, bookmarks and histories are not being saved: ";
   struct Case {
     const char* keys;
     std::uint32_t mode;  // the view shown at the end: the mode menu took F4 F2 (Hex)

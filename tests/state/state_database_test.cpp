@@ -22,6 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the user is told once when the database at `home` fails for `reason`.
+std::string fault_notice(const std::string& reason, const testing::StateHome& home) {
+  return "Names, bookmarks and histories are not being saved: " + reason + ": " + home.database();
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -208,7 +213,7 @@ TEST(StateDatabase, FaultsAtOpenAreToldOnceAndNothingIsWritten) {
     StateDatabase database;
     EXPECT_FALSE(database.open(home.database()));
     EXPECT_FALSE(database.is_open());
-    EXPECT_EQ(database.take_notice(), "Names, bookmarks and histories are not being saved: " + home.database() + ": " + c.reason);
+    EXPECT_EQ(database.take_notice(), fault_notice(c.reason, home));
     EXPECT_EQ(database.take_notice(), "");
     keep(database, file_a, entry(0, 0, 1, "lost"));
     EXPECT_TRUE(database.names_of(file_a).empty());
@@ -244,7 +249,7 @@ TEST(StateDatabase, ALockHeldPastTheTimeoutStopsTheWrites) {
   SqliteConnection other = raw(home.database());
   ASSERT_EQ(other.run("BEGIN IMMEDIATE"), SQLITE_OK);
   keep(database, file_a, entry(0, 0, 1, "waits"));
-  EXPECT_EQ(database.take_notice(), "Names, bookmarks and histories are not being saved: " + home.database() + ": locked by another program");
+  EXPECT_EQ(database.take_notice(), fault_notice("locked by another program", home));
   EXPECT_FALSE(database.is_open());
   other.run("ROLLBACK");
 }
@@ -268,7 +273,7 @@ TEST(StateDatabase, AReadOnlyFileIsAFault) {
     if (root && ::setuid(65534) != 0) _exit(3);
     StateDatabase database;
     const bool opened = database.open(home.database());
-    const bool told = database.take_notice() == "Names, bookmarks and histories are not being saved: " + home.database() + ": read-only";
+    const bool told = database.take_notice() == fault_notice("read-only", home);
     _exit(!opened && told ? 0 : 1);
   }
   int status = 0;
@@ -358,7 +363,7 @@ TEST(StateDatabase, AFullDiskIsToldOnceAndTheWritesStop) {
   ASSERT_TRUE(opened);
   EXPECT_GT(address, 1u) << "the first names still fitted";
   EXPECT_FALSE(database.is_open());
-  EXPECT_EQ(database.take_notice(), "Names, bookmarks and histories are not being saved: " + home.database() + ": the disk is full");
+  EXPECT_EQ(database.take_notice(), fault_notice("the disk is full", home));
   EXPECT_EQ(database.take_notice(), "") << "told once";
 
   StateDatabase later;

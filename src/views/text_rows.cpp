@@ -67,7 +67,7 @@ bool expanded_tab_within(const TextScan& scan, std::uint64_t from, std::uint64_t
 std::uint64_t units_before_line_feed(const TextScan& scan, const std::uint8_t* units, std::uint64_t length) {
   const LineFeedKind& line_feed = scan.line_feed;
   const std::uint64_t unit = scan.unit;
-  const auto unit_at = [units, unit](const std::uint8_t* at) {
+  const auto unit_at = [unit](const std::uint8_t* at) {
     return unit == 1 ? std::uint16_t{*at} : static_cast<std::uint16_t>(at[0] | at[1] << 8);
   };
   const std::uint8_t* end = units + length * unit;

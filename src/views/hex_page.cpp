@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "console/screen.h"
@@ -128,14 +130,42 @@ char32_t first_cell(const Utf8Decoded& read, std::uint8_t byte) {
   return utf8_cells(read.code) == 0 ? lone_mark_base : visible_character(read.code);
 }
 
+// The few bytes past the end of the buffer window that a character crossing it still takes,
+// read straight from the file (none at the end of the file), so that such a character shows
+// whole rather than as broken bytes.
+struct BytesPastWindow {
+  std::array<std::uint8_t, longest_utf8_sequence - 1> bytes{};
+  std::size_t count = 0;
+
+  explicit BytesPastWindow(const WindowUtf8& characters) {
+    const auto wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes.size(), file_context.file_size - characters.end));
+    if (wanted > 0 && read_at(characters.end, bytes.data(), wanted) == wanted) count = wanted;
+  }
+};
+
+// The character at `at`, read on past the window's end when it crosses it.
+Utf8Decoded character_across_window(const WindowUtf8& characters, const BytesPastWindow& past, std::uint64_t at) {
+  const std::span<const std::uint8_t> inside = characters.bytes_from(at);
+  if (inside.size() >= longest_utf8_sequence || past.count == 0 || inside.empty()) return characters.character_at(at);
+  std::array<std::uint8_t, 2 * longest_utf8_sequence> joined{};
+  const auto tail = std::ranges::copy(inside, joined.begin()).out;
+  const std::size_t length = std::min(inside.size() + past.count, longest_utf8_sequence);
+  std::ranges::copy(std::span(past.bytes).first(past.count), tail);
+  const Utf8Decoded read = decode_utf8(std::span<const std::uint8_t>(joined).first(length));
+  return read.status == Utf8Status::incomplete ? Utf8Decoded{} : read;
+}
+
 void put_utf8_characters(int screen_row, const HexLayout& layout, std::uint64_t offset) {
   const WindowUtf8 characters;
   const std::uint8_t text_colour = palette_colour(palette_index::view_text);
   const std::uint64_t row_end = offset + layout.line_bytes;
   const std::uint64_t end = std::min(row_end, characters.end);
   ScreenCell* cells = cell_address(screen_row, view_left + layout.char_column);
+  // Only a row that reaches the window's end can hold a character that crosses it.
+  const std::optional<BytesPastWindow> past =
+      row_end + longest_utf8_sequence > characters.end ? std::optional<BytesPastWindow>(characters) : std::nullopt;
   for (std::uint64_t at = characters.character_start(offset); at < end;) {
-    const Utf8Decoded read = characters.character_at(at);
+    const Utf8Decoded read = past ? character_across_window(characters, *past, at) : characters.character_at(at);
     const std::uint64_t length = read.valid() ? read.length : 1;
     for (std::uint64_t byte = std::max(at, offset); byte < std::min(at + length, end); ++byte) {
       ScreenCell& cell = cells[byte - offset];

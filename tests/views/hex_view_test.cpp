@@ -180,5 +180,28 @@ TEST_F(HexViewTest, Utf8CharactersStandAtTheirFirstBytes) {
   EXPECT_EQ(attribute_at(moved, 1, 1 + 64), "71") << "the cursor shows on a later byte too";
 }
 
+// A character that the end of the buffer window cuts (not the end of the file) still shows
+// whole on the page's last row: its later bytes are read past the window.
+TEST_F(HexViewTest, AUtf8CharacterAcrossTheWindowsEndShowsWhole) {
+  std::string bytes(std::size_t{1} << 20, 'a');
+  const std::string file = dir.write("big", bytes);
+  const std::string utf8_hex = "Enter Alt-F8 Down Enter F5 \"80000\" Enter";
+  testing::run_headless({file}, utf8_hex);
+  const std::uint64_t window_end = current_file().buffer_end;
+  const std::uint64_t page = current_file().page_end - current_file().top_offset;
+  const auto rows = static_cast<int>(page / 16);
+  // The go-to puts its target half a page (8 bytes a row) below the top: this page ends
+  // where the window does.
+  const std::string to_window_end = " F5 \"" + testing_hex8(window_end - page + 8 * static_cast<std::uint64_t>(rows)) + "\" Enter";
+  bytes.replace(window_end - 2, 3, "\xE2\x82\xAC");  // "€", its last byte past the window
+  dir.write("big", bytes);
+
+  const HeadlessRun run = testing::run_headless({file}, utf8_hex + to_window_end);
+  ASSERT_EQ(current_file().buffer_end, window_end) << "the window stayed";
+  ASSERT_EQ(current_file().page_end, window_end);
+  EXPECT_EQ(view_row(run, rows), "  " + testing_hex8(window_end - 16) +
+                                     ":  61 61 61 61-61 61 61 61-61 61 61 61-61 61 E2 82  aaaaaaaaaaaaaa\u20AC\u00B7");
+}
+
 }  // namespace
 }  // namespace vorn

@@ -227,28 +227,37 @@ std::string utf8_to_cp866(std::string_view text) {
   return out;
 }
 
-void copy_to_clipboard(std::string_view text) {
+void copy_text_to_clipboard(std::string_view text) {
   clipboard.text = text;
   if (!clipboard.system_clipboard) return;
-  const std::string utf8 = cp866_to_utf8(text);
   for (const ClipboardTool& tool : copy_tools) {
     if (const auto program = usable_tool(tool)) {
-      if (run_tool(*program, tool, utf8, false)) return;
+      if (run_tool(*program, tool, text, false)) return;
     }
   }
-  if (clipboard.terminal != nullptr) clipboard.terminal->set_clipboard(utf8);
+  if (clipboard.terminal != nullptr) clipboard.terminal->set_clipboard(text);
 }
 
-std::string paste_from_clipboard() {
+std::string paste_text_from_clipboard() {
   if (clipboard.system_clipboard) {
     for (const ClipboardTool& tool : paste_tools) {
       if (const auto program = usable_tool(tool)) {
-        if (const auto output = run_tool(*program, tool, {}, true)) return utf8_to_cp866(*output);
+        if (const auto output = run_tool(*program, tool, {}, true)) return *output;
       }
     }
   }
   return clipboard.text;
 }
+
+// A zero byte (a byte of a pattern) goes as U+0000 rather than as the blank CP866 shows for it,
+// so that a paste gives it back.
+void copy_to_clipboard(std::string_view text) {
+  std::string utf8;
+  for (const char c : text) append_utf8(utf8, c == 0 ? U'\0' : cp866_to_unicode(static_cast<std::uint8_t>(c)));
+  copy_text_to_clipboard(utf8);
+}
+
+std::string paste_from_clipboard() { return utf8_to_cp866(paste_text_from_clipboard()); }
 
 void reset_clipboard() { clipboard = ClipboardState{}; }
 

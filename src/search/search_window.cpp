@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <span>
+#include <vector>
 
 #include "console/error_beep.h"
 #include "console/key_codes.h"
@@ -11,6 +13,7 @@
 #include "platform/clipboard.h"
 #include "platform/cp866_unicode.h"
 #include "platform/unicode_text.h"
+#include "platform/utf8_text.h"
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/settings.h"
@@ -64,9 +67,7 @@ std::uint8_t byte_value(std::string_view digits, std::size_t byte) {
 
 // The pattern's bytes from `byte` on, a wildcard as '?'.
 std::string pattern_text(std::string_view digits, std::size_t byte = 0) {
-  std::string text;
-  for (; byte < digits.size() / 2; ++byte) text += wildcard_pair(digits, byte) ? '?' : static_cast<char>(byte_value(digits, byte));
-  return text;
+  return pattern_bytes(digits.substr(std::min(2 * byte, digits.size())));
 }
 
 // The bytes of the UTF-8 character at `byte`: its length when it is a whole character, else 1.
@@ -235,10 +236,37 @@ std::size_t byte_before_cursor(const FieldEdit& e) {
   return e.utf8_characters() ? utf8_start_before(e.digits, e.cursor_byte()) : (e.cursor - 1) / 2;
 }
 
+// The characters of UTF-8 text, each a slice of it; a byte that is no character is one alone.
+std::vector<std::string_view> utf8_characters(std::string_view text) {
+  std::vector<std::string_view> characters;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8_step(std::span(bytes + at, text.size() - at));
+    characters.push_back(text.substr(at, length));
+    at += length;
+  }
+  return characters;
+}
+
+bool is_character(std::string_view slice) { return slice.size() > 1 || static_cast<std::uint8_t>(slice[0]) < 0x80; }
+
+// With UTF-8 chosen the clipboard's text goes in as its characters' bytes, up to the first
+// one that does not fit whole.
+void paste_utf8(FieldEdit& e, std::string_view text) {
+  for (const std::string_view character : utf8_characters(text)) {
+    if (!write_utf8_character(e, character)) return;
+  }
+}
+
 void paste(FieldEdit& e, bool search_field) {
+  start_typing(e);
+  if (e.utf8_characters()) {
+    const std::string text = paste_text_from_clipboard();
+    paste_utf8(e, std::string_view(text).substr(0, paste_limit));
+    return;
+  }
   std::string text = paste_from_clipboard();
   if (text.size() > paste_limit) text.resize(paste_limit);
-  start_typing(e);
   if (!e.hex_field) {
     // Clipboard text has not passed the keyboard layer: it takes the keyboard table here.
     for (const char c : text) {
@@ -266,14 +294,29 @@ std::string character_field_text(std::string_view digits) {
   return text;
 }
 
-// The clipboard holds console characters: the character field gives what it shows, which a
-// paste takes back through the keyboard table to the same bytes. UTF-8 characters go as the
-// console characters they have.
+// UTF-8 text for the clipboard: the pattern's characters, a byte that is no character as
+// U+FFFD.
+std::string utf8_clipboard_text(std::string_view bytes) {
+  std::string text;
+  for (const std::string_view character : utf8_characters(bytes)) {
+    if (is_character(character)) {
+      text += character;
+    } else {
+      append_utf8(text, replacement_character);
+    }
+  }
+  return text;
+}
+
+// The character field gives what it shows: console characters, which a paste takes back
+// through the keyboard table to the same bytes, or with UTF-8 chosen its characters.
 void copy_field(const FieldEdit& e) {
   if (e.hex_field) {
     copy_to_clipboard(e.digits);
+  } else if (e.utf8) {
+    copy_text_to_clipboard(utf8_clipboard_text(pattern_text(e.digits)));
   } else {
-    copy_to_clipboard(e.utf8 ? utf8_to_cp866(pattern_text(e.digits)) : character_field_text(e.digits));
+    copy_to_clipboard(character_field_text(e.digits));
   }
 }
 
@@ -399,7 +442,7 @@ FieldEnd field_key(FieldEdit& e, std::uint16_t code, bool search_field, int hist
     case key::pgdn: {
       bool hex_form = e.hex_field;
       std::string chosen;
-      if (pattern_history_menu(history, chosen, hex_form)) {
+      if (pattern_history_menu(history, chosen, hex_form, e.utf8)) {
         e.digits = chosen;
         e.cursor = e.digits.size();
       }

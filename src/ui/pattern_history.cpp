@@ -27,14 +27,19 @@ int hex_value(char c) {
 struct PatternMenu {
   std::vector<std::string_view> entries;
   bool hex_form = false;
-  std::string line;  // the text of the item drawn last
+  bool utf8 = false;  // the characters are UTF-8 text: shown as the character field shows them
+  std::string line;   // the text of the item drawn last
 };
 PatternMenu* open_menu = nullptr;
 
 const char* menu_item(int index, void* data) {
   auto& menu = *static_cast<PatternMenu*>(data);
   const std::string_view digits = menu.entries[static_cast<std::size_t>(index)];
-  menu.line = menu.hex_form ? pattern_as_pairs(digits) : pattern_as_characters(digits);
+  if (menu.hex_form) {
+    menu.line = pattern_as_pairs(digits);
+  } else {
+    menu.line = menu.utf8 ? pattern_bytes(digits) : pattern_as_characters(digits);
+  }
   return menu.line.c_str();
 }
 
@@ -76,15 +81,18 @@ void add_pattern_to_history(int history, std::span<const std::uint8_t> bytes,
   add_to_history(history, pattern_digits(bytes.first(std::min<std::size_t>(bytes.size(), pattern_max_bytes)), wildcards));
 }
 
-std::string pattern_as_characters(std::string_view digits) {
-  std::string text;
+std::string pattern_bytes(std::string_view digits) {
+  std::string bytes;
   for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-    if (digits[i] == '?') {
-      text += '?';
-    } else {
-      const auto byte = static_cast<std::uint8_t>(hex_value(digits[i]) * 16 + hex_value(digits[i + 1]));
-      text += static_cast<char>(editor_display_char(byte));
-    }
+    bytes += digits[i] == '?' ? '?' : static_cast<char>(hex_value(digits[i]) * 16 + hex_value(digits[i + 1]));
+  }
+  return bytes;
+}
+
+std::string pattern_as_characters(std::string_view digits) {
+  std::string text = pattern_bytes(digits);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (digits[2 * i] != '?') text[i] = static_cast<char>(editor_display_char(static_cast<std::uint8_t>(text[i])));
   }
   return text;
 }
@@ -98,11 +106,12 @@ std::string pattern_as_pairs(std::string_view digits) {
   return text;
 }
 
-bool pattern_history_menu(int history, std::string& digits, bool& hex_form) {
+bool pattern_history_menu(int history, std::string& digits, bool& hex_form, bool utf8) {
   if (!is_pattern_history(history)) return false;
-  PatternMenu menu{history_entries(history), hex_form, {}};
+  PatternMenu menu{history_entries(history), hex_form, utf8, {}};
   ListRecord list;
   list_initialise(list, " History ", pattern_menu_width);
+  list.system_text = utf8;
   list_set_items(list, static_cast<int>(menu.entries.size()));
   list.item_callback = menu_item;
   list.user_data = &menu;

@@ -21,11 +21,14 @@ void add_pattern_to_history(int history, std::span<const std::uint8_t> bytes,
                             std::span<const std::uint8_t> wildcards);
 
 // The menu of a pattern history, starting with the digit pairs when `hex_form` is set, else
-// the characters; Tab switches and the form last shown is left in `hex_form`. Enter puts the
-// chosen entry's digit text into `digits` and returns true; Esc leaves it and returns false.
-bool pattern_history_menu(int history, std::string& digits, bool& hex_form);
+// the characters (with `utf8`, as UTF-8 text); Tab switches and the form last shown is left in
+// `hex_form`. Enter puts the chosen entry's digit text into `digits` and returns true; Esc
+// leaves it and returns false.
+bool pattern_history_menu(int history, std::string& digits, bool& hex_form, bool utf8 = false);
 
-// One pattern entry as the menu shows it.
+// The bytes of a pattern's digit text, a wildcard byte as '?'.
+std::string pattern_bytes(std::string_view digits);
+// One pattern entry as the menu shows it: its bytes as the views show them, or the pairs.
 std::string pattern_as_characters(std::string_view digits);
 std::string pattern_as_pairs(std::string_view digits);
 

@@ -76,7 +76,7 @@ TEST_F(SystemClipboard, CopyAndPasteGoThroughTheToolAsUtf8) {
   install_xclip(storing_xclip);
   copy_to_clipboard("\x8F\xE0\xA8 1");
   EXPECT_EQ(store(), "\xD0\x9F\xD1\x80\xD0\xB8 1");
-  EXPECT_EQ(clipboard.text, "\x8F\xE0\xA8 1");  // the in-process copy is kept too
+  EXPECT_EQ(clipboard.text, "\xD0\x9F\xD1\x80\xD0\xB8 1");  // the in-process copy is kept too
   EXPECT_EQ(terminal.clipboard_text(), "") << "the tool took it";
   dir.write("xclip.data", "\xE2\x82\xAC" "12");
   EXPECT_EQ(paste_from_clipboard(), "?12");

@@ -120,7 +120,7 @@ TEST_F(SearchWindowTest, PastedTextTakesTheKeyboardTableOnce) {
   start_file();
   set_code_page_record(current_file().code_page, first_loaded_entry, 1, 0);  // KOI8-R
   clipboard.system_clipboard = false;
-  clipboard.text = "\x9F\xE9\xA8\xAA";  // "Ящик" in the console's code page
+  clipboard.text = "Ящик";
   testing::queue_keys(backend, "Shift-Ins Enter");
   EXPECT_EQ(search_dialog(1), SearchWindowEnd::confirmed);
   EXPECT_EQ(search_settings.typed_digits, "F1DDC9CB");
@@ -272,6 +272,32 @@ TEST_F(SearchWindowTest, TheFieldsShowUtf8CharactersAndTheirBytes) {
   EXPECT_TRUE(screen_shows(run_headless({file}, "F7 \"мир\" Backspace"), "  Hex: D0 BC D0 B8"));
   // The limit counts bytes: a character that does not fit whole is refused.
   const HeadlessRun full = run_headless({file}, "F7 \"日本語日本語日\"");
+  EXPECT_TRUE(screen_shows(full, "  Hex: E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E"));
+  EXPECT_EQ(full.beeps, 1);
+}
+
+// With UTF-8 chosen the pattern history shows its patterns as the character field does: UTF-8
+// characters, and a byte that is no character as U+FFFD.
+TEST_F(SearchWindowTest, TheHistoryShowsUtf8PatternsAsCharacters) {
+  const std::string file = dir.write("utf8.txt", "Grüße, мир\n");
+  const HeadlessRun run = run_headless({file}, "F7 \"мир\" Enter F7 Tab \"BCD0\" Enter F7 PgDn Tab");
+  EXPECT_TRUE(screen_shows(run, "\u2551 \uFFFD\uFFFD  ")) << "the newest entry, bytes of no character";
+  EXPECT_TRUE(screen_shows(run, "\u2551 мир  "));
+  const HeadlessRun pairs = run_headless({file}, "F7 \"мир\" Enter F7 PgDn Tab");
+  EXPECT_TRUE(screen_shows(pairs, "\u2551 D0 BC D0 B8 D1 80  "));
+}
+
+// With UTF-8 chosen, Shift-Del copies the characters of the character field and Shift-Ins
+// puts the clipboard's characters in as their bytes; one that does not fit whole beeps.
+TEST_F(SearchWindowTest, Utf8CharactersGoToTheClipboardAndBack) {
+  const std::string file = dir.write("utf8.txt", "Grüße, мир\n");
+  const HeadlessRun copied = run_headless({file}, "F7 \"мир日€\" Shift-Del PgUp Shift-Ins");
+  EXPECT_EQ(clipboard.text, "мир日€");
+  EXPECT_TRUE(screen_shows(copied, "ASCII: мир日€"));
+  EXPECT_TRUE(screen_shows(copied, "  Hex: D0 BC D0 B8 D1 80 E6 97 A5 E2 82 AC"));
+  run_headless({file}, "F7 Tab \"41FF\" Tab Shift-Del");
+  EXPECT_EQ(clipboard.text, "A\uFFFD") << "a byte that is no character";
+  const HeadlessRun full = run_headless({file}, "F7 \"日\" Shift-Del \"本語日本語\" Shift-Ins");
   EXPECT_TRUE(screen_shows(full, "  Hex: E6 97 A5 E6 9C AC E8 AA 9E E6 97 A5 E6 9C AC E8 AA 9E"));
   EXPECT_EQ(full.beeps, 1);
 }

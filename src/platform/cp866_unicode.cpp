@@ -45,6 +45,13 @@ int unicode_to_cp866(char32_t code) {
   return found->second;
 }
 
+int typed_cp866(char32_t code) {
+  const int byte = unicode_to_cp866(code);
+  const bool printable = code >= 0x20 && code != 0x7F;
+  const bool control_byte = byte >= 0 && (byte < 0x20 || byte == 0x7F);
+  return printable && control_byte ? -1 : byte;
+}
+
 void append_utf8(std::string& out, char32_t code) {
   if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
     code = 0xFFFD;

@@ -49,6 +49,11 @@ inline char32_t cp866_to_unicode(std::uint8_t byte) { return cp866_glyphs[byte];
 // characters included, maps to itself; the PC glyphs map back to their bytes.
 int unicode_to_cp866(char32_t code);
 
+// The CP866 byte a typed character arrives as, or -1 when it arrives as text of its own: a
+// character CP866 lacks, and a PC glyph of a control code (☺, ♪, ←, ⌂ ...), whose byte is a
+// key (Ctrl-A, Enter, Esc, Ctrl-Backspace) and must not act as one.
+int typed_cp866(char32_t code);
+
 // Appends the UTF-8 form of a Unicode character (invalid code points become U+FFFD).
 void append_utf8(std::string& out, char32_t code);
 

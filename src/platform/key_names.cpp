@@ -101,7 +101,7 @@ std::optional<std::pair<char32_t, std::size_t>> decode_utf8(std::string_view tex
 std::optional<BaseKey> character_key(char32_t code) {
   if (const auto typed = key_for_ascii(code)) return BaseKey{typed->key, typed->shifted};
   if (code < 0x80) return std::nullopt;
-  const int byte = unicode_to_cp866(code);
+  const int byte = typed_cp866(code);
   if (byte < 0) return BaseKey{{}, false, false, true, 0, code};
   if (byte == 0) return std::nullopt;
   return BaseKey{{}, false, false, true, static_cast<std::uint8_t>(byte)};

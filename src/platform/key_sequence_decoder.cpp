@@ -187,9 +187,9 @@ void push_event(std::vector<KeyEvent>& out, const KeyEvent& event) {
   }
 }
 
-// A typed character: its CP866 code, or its Unicode code where CP866 has none.
+// A typed character: its CP866 code, or its Unicode code where it has no CP866 character.
 KeyEvent text_event(char32_t code, std::uint32_t state) {
-  const int character = unicode_to_cp866(code);
+  const int character = typed_cp866(code);
   if (character >= 0) return {true, 0, 0, static_cast<std::uint8_t>(character), state};
   return {true, 0, 0, 0, state, code};
 }
@@ -375,7 +375,7 @@ void KeySequenceDecoder::decode_text_key(const KeyCodes& codes, std::uint32_t st
     const std::uint32_t typed = text != 0 ? text
                                 : ((state & control_key::shift) != 0 && codes.shifted != 0) ? codes.shifted
                                                                                            : codes.code;
-    const int character = unicode_to_cp866(typed);
+    const int character = typed_cp866(typed);
     event.character = static_cast<std::uint8_t>(std::max(character, 0));
     if (character < 0) event.text = typed;
   }

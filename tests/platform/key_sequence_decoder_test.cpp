@@ -184,6 +184,7 @@ TEST(KeySequenceDecoder, KittyProtocol) {
       {"Russian er on the H key", "\x1b[1088::104;;1088u", {down('H', 0x23, 0xE0, 0)}},
       {"Ctrl with another layout", "\x1b[1092::97;5u", {down('A', 0x1E, 0x01, ctrl)}},
       {"text CP866 lacks comes as its code", "\x1b[233::50;;233u", {typed('2', 0x03, U'é', 0)}},
+      {"the glyph of Esc comes as its code", "\x1b[8592::50;;8592u", {typed('2', 0x03, U'←', 0)}},
       {"Left Ctrl press", "\x1b[57442;5u", {down(0x11, 0x1D, 0, ctrl)}},
       {"Left Ctrl release", "\x1b[57442;1:3u", {up(0x11, 0x1D, 0, 0)}},
       {"Right Ctrl press", "\x1b[57448;5u", {down(0x11, 0x1D, 0, control_key::right_ctrl | enh)}},
@@ -208,6 +209,7 @@ TEST(KeySequenceDecoder, PasteGivesOnlyCharactersMarkedAsPasted) {
        {down(0, 0, 'a', pasted), down(0, 0, 'b', pasted), down(0, 0, 0x86, pasted)}},
       {"keys after the paste", "\x1b[200~x\x1b[201~\x1b[A", {down(0, 0, 'x', pasted), down(0x26, 0x48, 0, enh | num)}},
       {"euro as its code", "\x1b[200~\xe2\x82\xac\x1b[201~", {typed(0, 0, U'€', pasted)}},
+      {"a pasted glyph of Enter is no Enter", "\x1b[200~♪\x1b[201~", {typed(0, 0, U'♪', pasted)}},
   });
 }
 
@@ -219,6 +221,8 @@ TEST(KeySequenceDecoder, TextOfOtherLayouts) {
       {"euro as its code", "\xe2\x82\xac", {typed(0, 0, U'€', num)}},
       {"CJK as its code", "\xe6\x97\xa5", {typed(0, 0, U'日', num)}},
       {"emoji as its code", "\xf0\x9f\x98\x80", {typed(0, 0, U'\U0001F600', num)}},
+      {"the glyphs of control codes as their codes, never those keys", "☺♪←⌂",
+       {typed(0, 0, U'☺', num), typed(0, 0, U'♪', num), typed(0, 0, U'←', num), typed(0, 0, U'⌂', num)}},
       {"invalid UTF-8 dropped", "\xff\xc0\x80z", {down('Z', 0x2C, 'z', num)}},
   });
 }

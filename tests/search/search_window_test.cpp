@@ -287,6 +287,16 @@ TEST_F(SearchWindowTest, TheHistoryShowsUtf8PatternsAsCharacters) {
   EXPECT_TRUE(screen_shows(pairs, "\u2551 D0 BC D0 B8 D1 80  "));
 }
 
+// A typed character that the console code page has only as the picture of a control code
+// (←, ♪, ☺) is a character, never the key of that code (Esc, Enter, Ctrl-A).
+TEST_F(SearchWindowTest, PicturesOfControlCodesAreTypedAsCharacters) {
+  const std::string file = dir.write("utf8.txt", "мир ←♪☺ end\n");
+  const HeadlessRun typed = run_headless({file}, "F7 \"←♪☺\"");
+  EXPECT_TRUE(screen_shows(typed, "  Hex: E2 86 90 E2 99 AA E2 98 BA"));
+  run_headless({file}, "F7 \"←♪☺\" Enter");
+  EXPECT_EQ(program.last_match.offset, 7u);
+}
+
 // With UTF-8 chosen, Shift-Del copies the characters of the character field and Shift-Ins
 // puts the clipboard's characters in as their bytes; one that does not fit whole beeps.
 TEST_F(SearchWindowTest, Utf8CharactersGoToTheClipboardAndBack) {

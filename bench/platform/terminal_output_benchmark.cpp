@@ -2,8 +2,10 @@
 // screen, a one-cell change after it, and a flush of an unchanged screen, written to
 // /dev/null; and its own cost of a frame on a 250x150 pseudo-terminal, whose other side a
 // thread reads and throws away as a terminal would: a full-screen change (every cell differs
-// from the frame before) and a one-row change. The peer of those is a plain write of the same
-// bytes to the same pty: `per_plain_write` tells what a frame costs beyond sending its bytes.
+// from the frame before) and a one-row change, the latter both as a whole image (the backend
+// compares every cell) and as the console's partial flush of that row (only the row is looked
+// at). The peer of those is a plain write of the same bytes to the same pty: `per_plain_write`
+// tells what a frame costs beyond sending its bytes; `frame_ms` is the backend's time a frame.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <chrono>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,9 +143,11 @@ void write_all(int fd, const std::string& bytes) {
 }
 
 // Presents the frames `next` gives, each timed through the backend and, as the peer, the bytes
-// of the same frame (from a second renderer that saw the same frames) written plainly.
+// of the same frame (from a second renderer that saw the same frames) written plainly. With
+// `changed`, each frame goes to the backend as a partial update of those runs, as the console
+// flushes a part of the screen; else as a whole image.
 template <typename NextFrame>
-void frames_on_pty(benchmark::State& state, NextFrame next) {
+void frames_on_pty(benchmark::State& state, NextFrame next, std::span<const CellRun> changed = {}) {
   DrainedPty pty;
   if (!pty.ok()) {
     state.SkipWithError("no pseudo-terminal");
@@ -161,7 +166,8 @@ void frames_on_pty(benchmark::State& state, NextFrame next) {
   for (auto _ : state) {
     next(image);
     const auto start = std::chrono::steady_clock::now();
-    backend.present(image, largest);
+    if (changed.empty()) backend.present(image, largest);
+    else backend.present_runs(image, largest, changed);
     const double frame = seconds_since(start);
     state.SetIterationTime(frame);
     backend_total += frame;
@@ -185,16 +191,23 @@ void full_screen_change_on_pty(benchmark::State& state) {
 }
 BENCHMARK(full_screen_change_on_pty)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void one_row_change_on_pty(benchmark::State& state) {
+// The middle row changes; `as_run` hands the backend that row alone.
+void one_row_change_on_pty(benchmark::State& state, bool as_run) {
   const std::vector<ScreenCell> images[2] = {busy_image(1), busy_image(0)};
-  const auto row = static_cast<std::ptrdiff_t>(largest.rows / 2 * largest.columns);
+  const int middle = largest.rows / 2;
+  const auto row = static_cast<std::ptrdiff_t>(middle * largest.columns);
+  const std::array<CellRun, 1> middle_row{{{middle, 0, largest.columns}}};
   int frame = 0;
-  frames_on_pty(state, [&](std::vector<ScreenCell>& image) {
-    const std::vector<ScreenCell>& source = images[frame++ % 2];
-    std::copy(source.begin() + row, source.begin() + row + largest.columns, image.begin() + row);
-  });
+  frames_on_pty(
+      state,
+      [&](std::vector<ScreenCell>& image) {
+        const std::vector<ScreenCell>& source = images[frame++ % 2];
+        std::copy(source.begin() + row, source.begin() + row + largest.columns, image.begin() + row);
+      },
+      as_run ? std::span<const CellRun>(middle_row) : std::span<const CellRun>());
 }
-BENCHMARK(one_row_change_on_pty)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(one_row_change_on_pty, whole_image, false)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(one_row_change_on_pty, partial_flush, true)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vorn

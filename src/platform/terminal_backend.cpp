@@ -471,16 +471,17 @@ void TerminalBackend::present_runs(std::span<const ScreenCell> cells, ConsoleSiz
                                    std::span<const CellRun> runs) {
   copy_cell_runs(cells, size, runs, picture_);
   picture_size_ = size;
-  show_picture();
+  show_picture(runs);
 }
 
-void TerminalBackend::show_picture() {
+void TerminalBackend::show_picture(std::optional<std::span<const CellRun>> changed) {
   if (output_stalled()) {
     frame_held_ = true;
     return;
   }
   out_.clear();
-  renderer_.render_frame(picture_, picture_size_, visible_, cursor_, out_);
+  if (changed) renderer_.render_runs(picture_, picture_size_, visible_, *changed, cursor_, out_);
+  else renderer_.render_frame(picture_, picture_size_, visible_, cursor_, out_);
   write_out(out_);
 }
 

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,8 +99,9 @@ class TerminalBackend final : public ConsoleBackend {
   bool wait_until_writable(int fd, Patience patience);
   int output_descriptor() const;
   void show_held_back();
-  // Sends the picture, or holds it back while earlier output is still unsent.
-  void show_picture();
+  // Sends the picture, or holds it back while earlier output is still unsent. With `changed`,
+  // only those cells can differ from what was shown last.
+  void show_picture(std::optional<std::span<const CellRun>> changed = std::nullopt);
   std::string title_bytes() const;
 
   int input_fd_;

@@ -60,12 +60,16 @@ void TerminalRenderer::invalidate() {
   large_ = -1;
 }
 
+bool TerminalRenderer::needs_repaint(ConsoleSize size) const {
+  return !valid_ || front_size_.columns != size.columns || front_size_.rows != size.rows;
+}
+
 void TerminalRenderer::render_frame(std::span<const ScreenCell> cells, ConsoleSize size, ConsoleSize visible,
                                     const TerminalCursor& cursor, std::string& out) {
   const std::size_t start = out.size();
   out.append(sync_begin);
   const std::size_t body = out.size();
-  const bool repaint = !valid_ || front_size_.columns != size.columns || front_size_.rows != size.rows;
+  const bool repaint = needs_repaint(size);
   if (repaint) {
     out.append("\x1b[0m\x1b[2J");
     current_attribute_ = -1;
@@ -75,42 +79,69 @@ void TerminalRenderer::render_frame(std::span<const ScreenCell> cells, ConsoleSi
   }
   const int rows = std::min(size.rows, visible.rows);
   const int columns = std::min(size.columns, visible.columns);
-  for (int row = 0; row < rows; ++row) {
-    const auto offset = static_cast<std::size_t>(row) * static_cast<std::size_t>(size.columns);
-    const std::span<const ScreenCell> row_cells = cells.subspan(offset, static_cast<std::size_t>(size.columns));
-    ScreenCell* front_row = front_.data() + offset;
-    int column = 0;
-    while (column < columns) {
-      if (!repaint && row_cells[static_cast<std::size_t>(column)] == front_row[column]) {
-        ++column;
-        continue;
-      }
-      // A run of changed cells, taking in short stretches of unchanged ones.
-      int last = column;
-      int probe = column + 1;
-      while (probe < columns && probe - last <= bridged_gap + 1) {
-        if (repaint || row_cells[static_cast<std::size_t>(probe)] != front_row[probe]) last = probe;
-        ++probe;
-      }
-      // A double-width character is drawn whole: a run never starts or ends between its halves,
-      // in what is shown or in what replaces it.
-      const auto tail_at = [&](int at) {
-        return at >= 0 && at < columns &&
-               (row_cells[static_cast<std::size_t>(at)].character == wide_tail || front_row[at].character == wide_tail);
-      };
-      const int first = tail_at(column) && column > 0 ? column - 1 : column;
-      if (tail_at(last + 1)) ++last;
-      render_run(row_cells.first(static_cast<std::size_t>(columns)), row, first, last, out);
-      std::copy(row_cells.begin() + first, row_cells.begin() + last + 1, front_row + first);
-      column = last + 1;
-    }
+  for (int row = 0; row < rows; ++row) render_row_part(cells, row, 0, columns, columns, repaint, out);
+  end_frame(start, body, cursor, out);
+}
+
+void TerminalRenderer::render_runs(std::span<const ScreenCell> cells, ConsoleSize size, ConsoleSize visible,
+                                   std::span<const CellRun> runs, const TerminalCursor& cursor, std::string& out) {
+  if (needs_repaint(size)) {
+    render_frame(cells, size, visible, cursor, out);
+    return;
   }
+  const std::size_t start = out.size();
+  out.append(sync_begin);
+  const std::size_t body = out.size();
+  const int rows = std::min(size.rows, visible.rows);
+  const int columns = std::min(size.columns, visible.columns);
+  for (const CellRun& run : runs) {
+    if (run.row < 0 || run.row >= rows) continue;
+    const int from = std::max(run.column, 0);
+    const int to = std::min(run.column + std::max(run.count, 0), columns);
+    if (from < to) render_row_part(cells, run.row, from, to, columns, false, out);
+  }
+  end_frame(start, body, cursor, out);
+}
+
+void TerminalRenderer::end_frame(std::size_t start, std::size_t body, const TerminalCursor& cursor, std::string& out) {
   if (out.size() != body) position_known_ = false;
   render_cursor(cursor, out);
   if (out.size() == body) {
     out.resize(start);
   } else {
     out.append(sync_end);
+  }
+}
+
+void TerminalRenderer::render_row_part(std::span<const ScreenCell> cells, int row, int from, int to, int columns,
+                                       bool repaint, std::string& out) {
+  const auto offset = static_cast<std::size_t>(row) * static_cast<std::size_t>(front_size_.columns);
+  const std::span<const ScreenCell> row_cells = cells.subspan(offset, static_cast<std::size_t>(front_size_.columns));
+  ScreenCell* front_row = front_.data() + offset;
+  int column = from;
+  while (column < to) {
+    if (!repaint && row_cells[static_cast<std::size_t>(column)] == front_row[column]) {
+      ++column;
+      continue;
+    }
+    // A run of changed cells, taking in short stretches of unchanged ones.
+    int last = column;
+    int probe = column + 1;
+    while (probe < to && probe - last <= bridged_gap + 1) {
+      if (repaint || row_cells[static_cast<std::size_t>(probe)] != front_row[probe]) last = probe;
+      ++probe;
+    }
+    // A double-width character is drawn whole: a run never starts or ends between its halves,
+    // in what is shown or in what replaces it.
+    const auto tail_at = [&](int at) {
+      return at >= 0 && at < columns &&
+             (row_cells[static_cast<std::size_t>(at)].character == wide_tail || front_row[at].character == wide_tail);
+    };
+    const int first = tail_at(column) && column > 0 ? column - 1 : column;
+    if (tail_at(last + 1)) ++last;
+    render_run(row_cells.first(static_cast<std::size_t>(columns)), row, first, last, out);
+    std::copy(row_cells.begin() + first, row_cells.begin() + last + 1, front_row + first);
+    column = last + 1;
   }
 }
 

@@ -28,10 +28,25 @@ class TerminalRenderer {
   // (an image of `size`) and then the cursor; nothing when both are already shown.
   void render_frame(std::span<const ScreenCell> cells, ConsoleSize size, ConsoleSize visible,
                     const TerminalCursor& cursor, std::string& out);
+  // The same for an image of which only the cells of `runs` (at most one a row) can differ from
+  // the last frame: only those are compared and sent, so a small change costs little however
+  // large the screen. A first frame or a new size still paints everything.
+  void render_runs(std::span<const ScreenCell> cells, ConsoleSize size, ConsoleSize visible,
+                   std::span<const CellRun> runs, const TerminalCursor& cursor, std::string& out);
   // Appends the bytes that move or reshape the cursor, if it changed.
   void render_cursor(const TerminalCursor& cursor, std::string& out);
 
  private:
+  // Whether the next frame must clear the terminal and paint every cell.
+  bool needs_repaint(ConsoleSize size) const;
+  // Sends the cells of columns [from, to) of `row` that differ from what the terminal shows
+  // (every cell when `repaint`), and takes them into the shown picture; the terminal shows
+  // `columns` of the row.
+  void render_row_part(std::span<const ScreenCell> cells, int row, int from, int to, int columns, bool repaint,
+                       std::string& out);
+  // Closes a frame begun at `start` (its body at `body`) with the cursor; a frame that sent
+  // nothing is taken back whole.
+  void end_frame(std::size_t start, std::size_t body, const TerminalCursor& cursor, std::string& out);
   void render_run(std::span<const ScreenCell> row_cells, int row, int first, int last, std::string& out);
 
   bool linux_console_ = false;

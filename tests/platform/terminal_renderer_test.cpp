@@ -4,6 +4,7 @@
 
 #include "platform/cp866_unicode.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,11 +119,64 @@ TEST(TerminalRenderer, InvalidateOrNewSizeRepaintsAll) {
   EXPECT_NE(frame(renderer, wide, {6, 1}, hidden, {6, 1}).find("\x1b[2J"), std::string::npos);
 }
 
+// A partial frame compares and sends only the cells of its runs: a change elsewhere waits for
+// a whole frame. Runs are cut to the terminal; a double-width character at a run's edge is
+// sent whole; with nothing shown yet, the whole image is painted.
+TEST(TerminalRenderer, PartialFrameLooksOnlyAtItsRuns) {
+  struct Case {
+    const char* name;
+    std::vector<CellRun> runs;
+    ConsoleSize visible;
+    std::string bytes;
+  };
+  const auto before = image({"abcdefgh", "ijklmnop", "qrstuvwx"});
+  const auto after = image({"ABCDEFGH", "iJKLMnop", "qrstuvwX"});
+  for (const Case& c : std::vector<Case>{
+           {"one run", {{1, 0, 4}}, {8, 3}, "\x1b[2;2HJKL"},
+           {"two rows", {{0, 6, 2}, {1, 4, 4}}, {8, 3}, "\x1b[1;7HGH\x1b[2;5HM"},
+           {"run past the edge and row below the terminal", {{1, 3, 99}, {2, 0, 8}}, {6, 2}, "\x1b[2;4HLM"},
+           {"empty and negative runs", {{0, 2, 0}, {-1, 0, 8}, {1, -3, 5}}, {8, 3}, "\x1b[2;2HJ"},
+       }) {
+    TerminalRenderer renderer;
+    frame(renderer, before, {8, 3}, hidden, c.visible);
+    std::string out;
+    renderer.render_runs(after, {8, 3}, c.visible, c.runs, hidden, out);
+    EXPECT_EQ(out, "\x1b[?2026h" + c.bytes + "\x1b[?2026l") << c.name;
+  }
+  TerminalRenderer renderer;
+  std::string out;
+  renderer.render_runs(before, {8, 3}, {8, 3}, std::vector<CellRun>{{1, 0, 1}}, hidden, out);
+  EXPECT_EQ(out.find("\x1b[2J\x1b[1;1H\x1b[0;96;44mabcdefgh\x1b[2;1Hijklmnop\x1b[3;1Hqrstuvwx"), 12u);
+  // What the runs left out is still to be sent by the next whole frame.
+  EXPECT_EQ(frame(renderer, after, {8, 3}, hidden, {8, 3}),
+            "\x1b[?2026h\x1b[1;1HABCDEFGH\x1b[2;2HJKLM\x1b[3;8HX\x1b[?2026l");
+}
+
 // Cells of characters given as Unicode, wide_tail (0) after each double-width one.
 std::vector<ScreenCell> unicode_row(std::u32string_view characters, std::uint8_t attribute = 0x1B) {
   std::vector<ScreenCell> cells;
   for (const char32_t c : characters) cells.push_back({c, attribute});
   return cells;
+}
+
+// The same change given as a run over its changed cells sends the same bytes as the whole frame.
+void expect_partial_frame_sends_the_same(std::u32string_view before, std::u32string_view after,
+                                         const std::string& whole, const char* name) {
+  if (before.empty()) return;
+  const ConsoleSize row{static_cast<int>(after.size()), 1};
+  int first = row.columns;
+  int last = -1;
+  for (int column = 0; column < row.columns; ++column) {
+    if (before[static_cast<std::size_t>(column)] == after[static_cast<std::size_t>(column)]) continue;
+    first = std::min(first, column);
+    last = column;
+  }
+  TerminalRenderer renderer;
+  std::string out;
+  renderer.render_frame(unicode_row(before), row, row, hidden, out);
+  out.clear();
+  renderer.render_runs(unicode_row(after), row, row, std::vector<CellRun>{{0, first, last + 1 - first}}, hidden, out);
+  EXPECT_EQ(out, whole) << name;
 }
 
 // A double-width character is sent whole, once, for its two cells; drawing over either half
@@ -149,6 +203,7 @@ TEST(TerminalRenderer, DoubleWidthCharactersAreSentWhole) {
     if (!c.before.empty()) renderer.render_frame(unicode_row(c.before), row, row, hidden, out);
     out.clear();
     renderer.render_frame(unicode_row(c.after), row, row, hidden, out);
+    expect_partial_frame_sends_the_same(c.before, c.after, out, c.name);
     const std::size_t body = out.find("\x1b[1;");
     ASSERT_NE(body, std::string::npos) << c.name;
     const std::size_t end = out.find("\x1b[?", body);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -102,9 +104,22 @@ std::span<ScreenCell> cell_run(int row, int col, int count) {
                                           static_cast<std::size_t>(std::min<long>(count, size - start)));
 }
 
-char32_t text_char(std::string_view text, std::size_t index) {
-  const auto c = index < text.size() ? static_cast<std::uint8_t>(text[index]) : std::uint8_t{0};
-  return c == 0 ? U' ' : cp866_cell(c);
+// One cell as a single 8-byte store: drawing stores a cell for every character, and two
+// stores (character, attribute) a cell were what a page of text cost most.
+void store_cell(ScreenCell& cell, char32_t character, std::uint8_t attr) {
+  static_assert(sizeof(ScreenCell) == sizeof(std::uint64_t) && offsetof(ScreenCell, attribute) == 4);
+  cell = std::bit_cast<ScreenCell>(std::uint64_t{character} | std::uint64_t{attr} << 32);
+}
+
+// Cells of CP866 text from the start of `cells`, each with the attribute `attr_of(i)` gives,
+// and blanks past the end of the text. A NUL byte shows as a blank, as the glyph table has it.
+template <typename AttrOf>
+void put_text_cells(std::span<ScreenCell> cells, std::string_view text, AttrOf attr_of) {
+  const std::size_t written = std::min(cells.size(), text.size());
+  for (std::size_t i = 0; i < written; ++i) {
+    store_cell(cells[i], cp866_cell(static_cast<std::uint8_t>(text[i])), attr_of(i));
+  }
+  for (std::size_t i = written; i < cells.size(); ++i) store_cell(cells[i], U' ', attr_of(i));
 }
 
 std::string_view last_component(std::string_view name) {
@@ -235,8 +250,7 @@ void set_attr(int row, int col, int count, std::uint8_t attr) {
 }
 
 void put_text_attr(int row, int col, std::string_view text, int count, std::uint8_t attr) {
-  auto cells = cell_run(row, col, count);
-  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = ScreenCell{text_char(text, i), attr};
+  put_text_cells(cell_run(row, col, count), text, [attr](std::size_t) { return attr; });
 }
 
 void put_text_field(int row, int col, std::string_view text, int width, std::uint8_t fill,
@@ -253,8 +267,8 @@ void put_text_padded(int row, int col, std::string_view text, int count, int wid
 
 void put_text_colored(int row, int col, std::string_view text, int count,
                       std::span<const std::uint8_t> attrs) {
-  auto cells = cell_run(row, col, std::min(count, static_cast<int>(attrs.size())));
-  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = ScreenCell{text_char(text, i), attrs[i]};
+  put_text_cells(cell_run(row, col, std::min(count, static_cast<int>(attrs.size()))), text,
+                 [attrs](std::size_t i) { return attrs[i]; });
 }
 
 void clear_view_rows(int row, int count, std::uint8_t attr) {

@@ -160,8 +160,15 @@ void DecodeLine::put(int column, char character) {
 }
 
 int DecodeLine::put_text(int column, std::string_view text) {
-  for (char character : text) put(column++, character);
-  return column;
+  // The part of the text inside the view, copied at once: every line passes its whole text here.
+  const long end = static_cast<long>(column) + static_cast<long>(text.size());
+  const long from = std::max(column, 0);
+  const long to = std::min<long>(end, view_width);
+  if (from < to) {
+    std::memcpy(chars.data() + from, text.data() + (from - column), static_cast<std::size_t>(to - from));
+    length = std::max(length, static_cast<int>(to));
+  }
+  return static_cast<int>(end);
 }
 
 int decode_at(std::uint64_t offset, DecodeLine* line, bool with_bytes) {

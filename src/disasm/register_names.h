@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace vorn {
@@ -54,18 +55,31 @@ inline constexpr std::array<const std::array<std::string_view, 16>*, 11> registe
     &segment_names, &byte_names,    &word_names,  &dword_names, &qword_names, &x87_names,
     &mmx_names,     &xmm_names,     &control_names, &debug_names, &test_names};
 
-// Every name above, sorted for a binary search: the Decode view asks about every word of
-// every operand it colours.
-inline constexpr auto sorted_register_names = [] {
-  std::array<std::string_view, rex_byte_names.size() + instruction_pointer_names.size() + 16 * register_rows.size()> names{};
-  auto out = std::ranges::copy(rex_byte_names, names.begin()).out;
-  out = std::ranges::copy(instruction_pointer_names, out).out;
-  for (const auto* row : register_rows) out = std::ranges::copy(*row, out).out;
-  std::ranges::sort(names);
-  return names;
+// A name of at most 7 characters as one number: its length in the top byte, its characters
+// below. Names compare as numbers, without a call to compare strings.
+constexpr std::uint64_t short_name_key(std::string_view text) {
+  std::uint64_t key = text.size();
+  for (const char c : text) key = key << 8 | static_cast<std::uint8_t>(c);
+  return key << (8 * (7 - text.size()));
+}
+inline constexpr std::size_t longest_short_name = 7;
+
+// Every name above as its key, sorted for a binary search: the Decode view asks about every
+// word of every operand it colours.
+inline constexpr auto sorted_register_keys = [] {
+  std::array<std::uint64_t, rex_byte_names.size() + instruction_pointer_names.size() + 16 * register_rows.size()> keys{};
+  auto out = keys.begin();
+  const auto add = [&out](std::string_view name) { *out++ = short_name_key(name); };
+  std::ranges::for_each(rex_byte_names, add);
+  std::ranges::for_each(instruction_pointer_names, add);
+  for (const auto* row : register_rows) std::ranges::for_each(*row, add);
+  std::ranges::sort(keys);
+  return keys;
 }();
 
 // True when `text` is a name the instruction text writes for a register.
-constexpr bool is_register_name(std::string_view text) { return std::ranges::binary_search(sorted_register_names, text); }
+constexpr bool is_register_name(std::string_view text) {
+  return text.size() <= longest_short_name && std::ranges::binary_search(sorted_register_keys, short_name_key(text));
+}
 
 }  // namespace vorn

@@ -4,6 +4,8 @@
 // UTF-8 text. Writing a code point as bytes is append_utf8 (cp866_unicode.h).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -30,8 +32,48 @@ struct Utf8Decoded {
   bool valid() const { return status == Utf8Status::valid; }
 };
 
-// The character whose first byte is bytes[0]; `bytes` must not be empty.
-Utf8Decoded decode_utf8(std::span<const std::uint8_t> bytes);
+// What a lead byte asks of the bytes after it: how many there are, and the range of the first
+// one (narrower than 80-BF where a wider one would allow overlong forms, surrogates or code
+// points above U+10FFFF). A length of 0 marks a byte that starts no character.
+struct Utf8LeadRule {
+  std::uint8_t length;
+  std::uint8_t second_low;
+  std::uint8_t second_high;
+};
+
+inline constexpr std::array<Utf8LeadRule, 256> utf8_lead_rules = [] {
+  std::array<Utf8LeadRule, 256> rules{};
+  for (int byte = 0; byte < 0x80; ++byte) rules[static_cast<std::size_t>(byte)] = {1, 0, 0};
+  for (int byte = 0xC2; byte <= 0xDF; ++byte) rules[static_cast<std::size_t>(byte)] = {2, 0x80, 0xBF};
+  for (int byte = 0xE0; byte <= 0xEF; ++byte) rules[static_cast<std::size_t>(byte)] = {3, 0x80, 0xBF};
+  for (int byte = 0xF0; byte <= 0xF4; ++byte) rules[static_cast<std::size_t>(byte)] = {4, 0x80, 0xBF};
+  rules[0xE0].second_low = 0xA0;   // below: overlong
+  rules[0xED].second_high = 0x9F;  // above: surrogate halves
+  rules[0xF0].second_low = 0x90;   // below: overlong
+  rules[0xF4].second_high = 0x8F;  // above: beyond U+10FFFF
+  return rules;
+}();
+
+inline constexpr std::array<std::uint8_t, 5> utf8_lead_payload_mask = {0, 0x7F, 0x1F, 0x0F, 0x07};
+
+inline bool is_utf8_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// The character whose first byte is bytes[0]; `bytes` must not be empty. Inline: the Text view
+// decodes every character of a page with it.
+[[gnu::always_inline]] inline Utf8Decoded decode_utf8(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t lead = bytes[0];
+  const Utf8LeadRule rule = utf8_lead_rules[lead];
+  if (rule.length <= 1) return {lead, 1, rule.length == 1 ? Utf8Status::valid : Utf8Status::invalid};
+  char32_t code = lead & utf8_lead_payload_mask[rule.length];
+  for (std::uint8_t i = 1; i < rule.length; ++i) {
+    if (i >= bytes.size()) return {0, i, Utf8Status::incomplete};
+    const std::uint8_t next = bytes[i];
+    const bool fits = i == 1 ? next >= rule.second_low && next <= rule.second_high : is_utf8_continuation(next);
+    if (!fits) return {0, i, Utf8Status::invalid};
+    code = (code << 6) | (next & 0x3Fu);
+  }
+  return {code, rule.length, Utf8Status::valid};
+}
 
 // The bytes a view takes for the character at bytes[0]: its length when it is valid, else 1
 // (each byte of a broken or cut sequence stands for itself).
@@ -45,7 +87,16 @@ inline std::size_t utf8_step(std::span<const std::uint8_t> bytes) {
 // forwards in steps of utf8_step: `at` itself unless one of the 3 bytes before it starts a
 // valid character that reaches it. `bytes` must hold the rest of that character, or it counts
 // as broken.
-std::size_t utf8_character_start(std::span<const std::uint8_t> bytes, std::size_t at);
+inline std::size_t utf8_character_start(std::span<const std::uint8_t> bytes, std::size_t at) {
+  if (!is_utf8_continuation(bytes[at])) return at;
+  const std::size_t lowest = at - std::min<std::size_t>(at, longest_utf8_sequence - 1);
+  for (std::size_t start = at; start-- > lowest;) {
+    if (is_utf8_continuation(bytes[start])) continue;
+    const Utf8Decoded read = decode_utf8(bytes.subspan(start));
+    return read.valid() && start + read.length > at ? start : at;
+  }
+  return at;
+}
 
 // The screen cells a character takes: 0 for combining marks and other characters of no width
 // (they join the cell before them), 2 for East Asian wide and fullwidth characters, else 1.

@@ -1,6 +1,7 @@
 #include "views/text_page.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "file/file_context.h"
 #include "views/code_pages.h"
 #include "views/text_columns.h"
+#include "views/text_row_starts.h"
 #include "views/window_utf8.h"
 
 namespace vorn {
@@ -40,12 +42,19 @@ void build_text_page() {
   // A row takes at most a line's worth of units and the line feed after them.
   ensure_visible(state.top_offset, static_cast<std::uint32_t>(view_rows * (text_line_length() + 2)));
   std::uint64_t offset = state.top_offset;
+  // UTF-8 rows from a line start, or from a row start already known, are the rows that paging
+  // back finds: they are remembered, so that it finds them without laying their lines out.
+  const bool remembered = utf8_mode() && (line_starts_at(offset) || known_row_start(offset));
+  std::array<std::uint64_t, max_screen_rows + 1> starts{offset};
+  std::size_t start_count = 1;
   text_page.next_row_offset = offset;
   for (std::size_t row = 0; row < data_rows().size(); ++row) {
     offset = build_row(offset, text_page.rows[row]);
     if (row == 0) text_page.next_row_offset = offset;
+    if (offset > starts[start_count - 1]) starts[start_count++] = offset;
   }
   state.page_end = offset;
+  if (remembered) remember_row_starts(std::span(starts).first(start_count));
 }
 
 void show_text_page() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "console/screen.h"
 #include "records/file_ring.h"
@@ -12,6 +13,7 @@
 #include "file/file_context.h"
 #include "views/display_translation.h"
 #include "views/text_line_feeds.h"
+#include "views/text_row_starts.h"
 #include "views/text_scan.h"
 #include "views/utf8_rows.h"
 
@@ -152,15 +154,22 @@ std::uint64_t lay_out_row(const TextScan& scan, std::uint64_t offset, TextRow* r
 // How far back a row step looks for the start of a line, in lines' worth of units: within it
 // the rows of a long line are laid out from the line's start, exactly as the page builds them.
 constexpr int line_start_reach = 16;
+// The same reach in bytes for UTF-8, whose rows are laid out once and then remembered: a line
+// of some 20,000 characters, well inside the buffer window on either side of the row.
+constexpr std::uint64_t utf8_line_start_reach = 64 * 1024;
 
 // The start of the line that holds the unit before `end`, when it lies within `reach` units and
 // inside the window. Bytes are searched for the line feed's last code a block at a time.
 std::optional<std::uint64_t> line_start_before(const TextScan& scan, std::uint64_t end, std::uint64_t reach) {
   const std::uint64_t lowest = std::max(scan.window_start, end - std::min(end, reach * scan.unit));
-  std::uint64_t at = end;
+  // In UTF-8 the stretch found to hold no line start by an earlier look is not read again.
+  std::uint64_t at = scan.utf8 ? std::max(lowest, line_free_from(end)) : end;
   for (;;) {
     if (at == 0 || scan.line_feed_ends_before(at)) return at;
-    if (at < lowest + scan.unit) return std::nullopt;
+    if (at < lowest + scan.unit) {
+      if (scan.utf8) remember_line_free(lowest, end);
+      return std::nullopt;
+    }
     if (scan.unit == 1) {
       const std::uint8_t* from = scan.window + (lowest - scan.window_start);
       const auto* found = static_cast<const std::uint8_t*>(memrchr(from, scan.line_feed.last, at - 1 - lowest));
@@ -175,7 +184,7 @@ std::optional<std::uint64_t> line_start_before(const TextScan& scan, std::uint64
 // every full row holds a line length of units, so the row is counted rather than laid out.
 std::uint64_t last_row_before(const TextScan& scan, std::uint64_t line, std::uint64_t end) {
   if (end <= line) return line;
-  if (!scan.utf8 && !expanded_tab_within(scan, line, end)) {
+  if (!expanded_tab_within(scan, line, end)) {
     const std::uint64_t row_units = static_cast<std::uint64_t>(text_line_length());
     const std::uint64_t units = (end - line) / scan.unit;
     return line + (units - 1) / row_units * row_units * scan.unit;
@@ -185,6 +194,23 @@ std::uint64_t last_row_before(const TextScan& scan, std::uint64_t line, std::uin
     const std::uint64_t next = lay_out_row(scan, row, nullptr);
     if (next >= end || next <= row) return row;
     row = next;
+  }
+}
+
+// last_row_before for UTF-8 rows, which are laid out in any case: each row start met is
+// remembered, and `top` too when it is the start of the row after the last.
+std::uint64_t last_utf8_row_before(const TextScan& scan, std::uint64_t line, std::uint64_t end, std::uint64_t top) {
+  if (end <= line) return line;
+  std::vector<std::uint64_t> starts{line};
+  for (;;) {
+    const std::uint64_t row = starts.back();
+    const std::uint64_t next = lay_out_row(scan, row, nullptr);
+    if (next == top) starts.push_back(top);
+    if (next >= end || next <= row) {
+      remember_row_starts(starts);
+      return row;
+    }
+    starts.push_back(next);
   }
 }
 
@@ -229,6 +255,8 @@ std::uint64_t unit_before(std::uint64_t offset) {
   return TextScan{}.unit_before(offset);
 }
 
+bool line_starts_at(std::uint64_t offset) { return offset == 0 || TextScan{}.line_feed_ends_before(offset); }
+
 std::uint64_t row_start(std::uint64_t offset, int limit) { return walk_to_row_start(offset, limit).start; }
 
 std::uint64_t anchored_row_start(std::uint64_t offset) {
@@ -237,9 +265,12 @@ std::uint64_t anchored_row_start(std::uint64_t offset) {
 }
 
 std::uint64_t row_up(std::uint64_t top) {
+  const bool utf8 = utf8_mode();
+  if (utf8) {
+    if (const std::optional<std::uint64_t> known = known_row_before(top)) return *known;
+  }
   const int length = text_line_length();
-  const std::uint64_t reach =
-      static_cast<std::uint64_t>(line_start_reach) * static_cast<std::uint64_t>(length * bytes_per_column());
+  const std::uint64_t reach = utf8 ? utf8_line_start_reach : static_cast<std::uint64_t>(line_start_reach) * static_cast<std::uint64_t>(length);
   ensure_visible(top, static_cast<std::uint32_t>(reach + 2));
   const TextScan scan;
   std::uint64_t end = top;
@@ -249,7 +280,9 @@ std::uint64_t row_up(std::uint64_t top) {
     if (line_end <= scan.window_start || scan.line_feed_ends_before(line_end)) return row_start(line_end, length);
     end = line_end;
   }
-  if (const auto line = line_start_before(scan, end, reach)) return last_row_before(scan, *line, end);
+  if (const auto line = line_start_before(scan, end, reach)) {
+    return utf8 ? last_utf8_row_before(scan, *line, end, top) : last_row_before(scan, *line, end);
+  }
   // The line starts too far back: its last row is the last line length's worth of units.
   if (end == top) return row_start(top, length);
   return row_start(scan.unit_before(end), length - 1);

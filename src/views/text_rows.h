@@ -37,6 +37,10 @@ std::uint64_t unit_before(std::uint64_t offset);
 // next row starts: past the line feed that ends this row, else just past the last unit shown.
 std::uint64_t build_row(std::uint64_t offset, TextRow& row);
 
+// Whether a line starts at `offset`: the start of the file, or right after a line feed. The
+// window must hold the line feed's bytes.
+bool line_starts_at(std::uint64_t offset);
+
 // The start of the row that holds `offset`, looking back at most `limit` columns (a tab counts
 // 5 while tabs are expanded); without a line feed in reach, the point where the look stopped.
 std::uint64_t row_start(std::uint64_t offset, int limit);

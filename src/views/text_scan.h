@@ -14,6 +14,7 @@
 #include "records/file_ring.h"
 #include "records/program_state.h"
 #include "records/settings.h"
+#include "views/character_looks.h"
 #include "views/code_pages.h"
 #include "views/display_translation.h"
 #include "views/text_line_feeds.h"
@@ -72,7 +73,7 @@ struct TextScan {
     if (tabs && unit_at(offset) == tab_code) return tab_columns_looking_back;
     if (!utf8 || byte(offset) < 0x80) return 1;
     const Utf8Decoded read = characters.character_at(offset);
-    return read.valid() ? utf8_cells(read.code) : 1;
+    return read.valid() ? look_of(read.code).cells : 1;
   }
 };
 

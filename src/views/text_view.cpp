@@ -21,6 +21,7 @@
 #include "views/text_columns.h"
 #include "views/text_movement.h"
 #include "views/text_page.h"
+#include "views/text_row_starts.h"
 #include "views/text_rows.h"
 
 namespace vorn {
@@ -112,6 +113,7 @@ bool run_text_key(std::uint16_t code) {
 }
 
 void enter_text_view() {
+  forget_row_starts();
   if (text_match_pending) {
     place_text_page(program.last_match.offset);
   } else {
@@ -161,6 +163,8 @@ int text_view(int mode) {
     draw = true;
     if (run_text_key(key)) continue;
     next = hand_to_dispatcher(mode, key, "Text");
+    // Another command may have changed the file's bytes under the rows remembered.
+    forget_row_starts();
     // Ctrl-End leaves the top at the end of the file and presses PgUp: the last page is drawn
     // only once PgUp has paged back.
     if (key == key::ctrl_end && pending_key_count() > 0) draw = false;

@@ -4,9 +4,37 @@
 
 #include "platform/cp866_unicode.h"
 #include "platform/unicode_text.h"
+#include "views/character_looks.h"
 
 namespace vorn {
 namespace {
+
+// A row's bytes read straight from the window, for a row that lies in it (with the bytes its
+// last character may take) and holds no part of the last match: the common case.
+struct WindowBytes {
+  const std::uint8_t* window;
+  std::uint64_t window_start;
+  std::uint64_t end;  // past the last byte read, as WindowUtf8 has it
+  std::uint8_t colour;
+
+  std::uint8_t byte(std::uint64_t offset) const { return window[offset - window_start]; }
+  Utf8Decoded character_at(std::uint64_t offset) const {
+    const std::span<const std::uint8_t> bytes(window + (offset - window_start), std::min<std::uint64_t>(end - offset, longest_utf8_sequence));
+    const Utf8Decoded read = decode_utf8(bytes);
+    return read.status == Utf8Status::incomplete ? Utf8Decoded{} : read;
+  }
+  std::uint8_t colour_at(std::uint64_t) const { return colour; }
+};
+
+// A row's bytes read through the scan's checks: bytes outside the window read as 0, and the
+// units inside the last match take its colour.
+struct CheckedBytes {
+  const TextScan& scan;
+
+  std::uint8_t byte(std::uint64_t offset) const { return scan.byte(offset); }
+  Utf8Decoded character_at(std::uint64_t offset) const { return scan.characters.character_at(offset); }
+  std::uint8_t colour_at(std::uint64_t offset) const { return scan.colour_at(offset); }
+};
 
 void put_cell(TextRow* row, int column, char32_t code, std::uint8_t attr) {
   if (row == nullptr) return;
@@ -14,46 +42,63 @@ void put_cell(TextRow* row, int column, char32_t code, std::uint8_t attr) {
   row->attrs[static_cast<std::size_t>(column)] = attr;
 }
 
-}  // namespace
-
-std::uint64_t lay_out_utf8_row(const TextScan& scan, std::uint64_t offset, TextRow* row) {
+template <typename Bytes>
+std::uint64_t lay_out(const TextScan& scan, const Bytes& bytes, std::uint64_t offset, std::uint64_t last, TextRow* row) {
   const int length = text_line_length();
-  const std::uint64_t last = std::min(scan.size, offset + utf8_row_bytes);
+  const auto line_feed_first = static_cast<std::uint8_t>(scan.line_feed.first);
   int column = 0;
-  while (offset < last && !scan.line_feed_at(offset)) {
-    const std::uint8_t byte = scan.byte(offset);
+  while (offset < last) {
+    const std::uint8_t byte = bytes.byte(offset);
     if (byte < 0x80) {
+      if (byte == line_feed_first && scan.line_feed_at(offset)) break;
       if (column >= length) break;
       if (scan.tabs && byte == tab_code) {
         const int next = std::min((column / tab_stop + 1) * tab_stop, length);
-        for (int at = column; at < next; ++at) put_cell(row, at, U' ', scan.colour_at(offset));
+        for (int at = column; at < next; ++at) put_cell(row, at, U' ', bytes.colour_at(offset));
         column = next;
       } else {
         // Control characters show as they do in the other tables: as their PC glyphs.
-        put_cell(row, column++, cp866_to_unicode(byte), scan.colour_at(offset));
+        put_cell(row, column++, cp866_to_unicode(byte), bytes.colour_at(offset));
       }
       ++offset;
       continue;
     }
-    const Utf8Decoded read = scan.characters.character_at(offset);
-    const int cells = read.valid() ? utf8_cells(read.code) : 1;
-    if (column + cells > length) break;
+    const Utf8Decoded read = bytes.character_at(offset);
     if (!read.valid()) {
-      const std::uint8_t colour = scan.colour_at(offset);
+      if (column + 1 > length) break;
+      const std::uint8_t colour = bytes.colour_at(offset);
       put_cell(row, column++, replacement_character, colour == scan.text_colour ? scan.broken_colour : colour);
       ++offset;
       continue;
     }
-    if (cells > 0) {
-      const std::uint8_t colour = scan.colour_at(offset);
-      put_cell(row, column, visible_character(read.code), colour);
-      if (cells == 2) put_cell(row, column + 1, wide_tail, colour);
+    const CharacterLook& look = look_of(read.code);
+    if (column + look.cells > length) break;
+    if (look.cells > 0) {
+      const std::uint8_t colour = bytes.colour_at(offset);
+      put_cell(row, column, look.shown, colour);
+      if (look.cells == 2) put_cell(row, column + 1, wide_tail, colour);
     }
-    column += cells;
+    column += look.cells;
     offset += read.length;
   }
   // A line feed right after a full row ends that row: an exactly full line takes no empty row.
   return offset < scan.size && scan.line_feed_at(offset) ? offset + scan.line_feed_bytes : offset;
+}
+
+bool match_within(const TextScan& scan, std::uint64_t from, std::uint64_t to) {
+  return scan.match_offset != no_offset && scan.match_length > 0 && scan.match_offset < to &&
+         scan.match_offset + scan.match_length > from;
+}
+
+}  // namespace
+
+std::uint64_t lay_out_utf8_row(const TextScan& scan, std::uint64_t offset, TextRow* row) {
+  const std::uint64_t last = std::min(scan.size, offset + utf8_row_bytes);
+  const std::uint64_t end = scan.characters.end;
+  if (offset >= scan.window_start && last <= end && !match_within(scan, offset, last)) {
+    return lay_out(scan, WindowBytes{scan.window, scan.window_start, end, scan.text_colour}, offset, last, row);
+  }
+  return lay_out(scan, CheckedBytes{scan}, offset, last, row);
 }
 
 }  // namespace vorn

@@ -386,5 +386,33 @@ TEST_F(TextViewTest, Utf8PagingBackRetracesThePagesPagedForward) {
   }
 }
 
+// A line of some 60,000 bytes (a few pages unwrapped): characters of every width and broken
+// bytes, far longer than the 16 rows' worth of bytes that paging back once laid out a line
+// from its start within, between short lines.
+std::string long_utf8_line() {
+  constexpr std::string_view pieces[] = {"я", "日", "a", "\xFF", "😀", "e\xCC\x81", "本本", "\t", "€"};
+  std::string line;
+  for (std::size_t i = 0; line.size() < 60000; ++i) line += pieces[(i * i + i / 3) % std::size(pieces)];
+  return "short\r\n" + line + "\r\nend\r\n";
+}
+
+TEST_F(TextViewTest, Utf8PagingBackOverALongLineRetracesThePagesPagedForward) {
+  const std::string bytes = long_utf8_line();
+  for (const char* wrap : {"", "F2 "}) {
+    for (int pages = 1; pages < 3; ++pages) {
+      const std::string forward = "F8 Down Enter " + std::string(wrap) + "Down " + repeated("PgDn", pages);
+      const HeadlessRun there = text(bytes, forward);
+      const std::vector<std::string> expected = page_of(there);
+      const HeadlessRun paged = text(bytes, forward + "PgDn PgUp");
+      EXPECT_EQ(page_of(paged), expected) << wrap << pages;
+      EXPECT_EQ(status_offset(paged), status_offset(there)) << wrap << pages;
+      EXPECT_EQ(page_of(text(bytes, forward + "PgUp PgDn")), expected) << wrap << pages;
+      EXPECT_EQ(page_of(text(bytes, forward + "Down Down Down Up Up Up")), expected) << wrap << pages;
+    }
+    const std::string last = "F8 Down Enter " + std::string(wrap) + "Ctrl-End ";
+    EXPECT_EQ(page_of(text(bytes, last + "PgUp PgDn")), page_of(text(bytes, last))) << wrap;
+  }
+}
+
 }  // namespace
 }  // namespace vorn

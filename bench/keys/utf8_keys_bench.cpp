@@ -88,14 +88,19 @@ vorn::bench::PeerTimes viewer_times(const std::string& path, const std::string& 
   return vorn::bench::peer_times(words, 0);
 }
 
-// Seconds one `key` takes after `opening`.
-double key_seconds(const std::string& opening, const std::string& key) {
+// Seconds one `key` takes after `opening`: wall clock and processor time.
+struct KeyTimes {
+  double wall = -1;
+  double cpu = -1;
+};
+
+KeyTimes key_seconds(const std::string& opening, const std::string& key) {
   std::string keys = opening;
   for (int i = 0; i < key_count; ++i) keys += " " + key;
   const vorn::bench::PeerTimes pressed = viewer_times(utf8_file().path(), keys);
   const vorn::bench::PeerTimes opened = viewer_times(utf8_file().path(), opening);
-  if (pressed.wall < 0 || opened.wall < 0) return -1;
-  return (pressed.wall - opened.wall) / key_count;
+  if (pressed.wall < 0 || opened.wall < 0) return {};
+  return {(pressed.wall - opened.wall) / key_count, (pressed.cpu - opened.cpu) / key_count};
 }
 
 // `start` places the page before the keys (Ctrl-End for the keys that move back).
@@ -106,22 +111,30 @@ void text_key(benchmark::State& state, const std::string& start, const std::stri
   }
   double utf8_total = 0;
   double as_is_total = 0;
+  double utf8_cpu = 0;
+  double as_is_cpu = 0;
   for (auto _ : state) {
-    const double utf8 = key_seconds("F4 F1 " + start, key);
-    const double as_is = key_seconds("F4 F1 F8 Up Enter " + start, key);
-    if (utf8 < 0 || as_is < 0) {
+    const KeyTimes utf8 = key_seconds("F4 F1 " + start, key);
+    const KeyTimes as_is = key_seconds("F4 F1 F8 Up Enter " + start, key);
+    if (utf8.wall < 0 || as_is.wall < 0) {
       state.SkipWithError("vorn-script failed");
       return;
     }
-    state.SetIterationTime(utf8);
-    utf8_total += utf8;
-    as_is_total += as_is;
+    state.SetIterationTime(utf8.wall);
+    utf8_total += utf8.wall;
+    as_is_total += as_is.wall;
+    utf8_cpu += utf8.cpu;
+    as_is_cpu += as_is.cpu;
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["per_key_ms"] = 1e3 * utf8_total / runs;
   state.counters["as_is_per_key_ms"] = 1e3 * as_is_total / runs;
   state.counters["per_key_per_as_is"] = utf8_total / as_is_total;
   state.counters["per_key_per_goal"] = utf8_total / runs / goal_seconds;
+  // The processor time of a key: what a loaded machine disturbs least.
+  state.counters["cpu_per_key_ms"] = 1e3 * utf8_cpu / runs;
+  state.counters["as_is_cpu_per_key_ms"] = 1e3 * as_is_cpu / runs;
+  state.counters["cpu_per_as_is"] = utf8_cpu / as_is_cpu;
 }
 BENCHMARK_CAPTURE(text_key, page_down, std::string(""), std::string("PgDn"))
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

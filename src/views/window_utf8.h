@@ -20,11 +20,12 @@ struct WindowUtf8 {
   std::uint64_t end = std::min(current_file().buffer_end, file_context.file_size);  // past the last byte read
 
   // The bytes from `offset` to the end; nothing outside the window.
-  std::span<const std::uint8_t> bytes_from(std::uint64_t offset) const {
+  // Inline: the Text view reads every character of a page through these.
+  [[gnu::always_inline]] std::span<const std::uint8_t> bytes_from(std::uint64_t offset) const {
     if (offset < window_start || offset >= end) return {};
     return {window + (offset - window_start), static_cast<std::size_t>(end - offset)};
   }
-  Utf8Decoded character_at(std::uint64_t offset) const {
+  [[gnu::always_inline]] Utf8Decoded character_at(std::uint64_t offset) const {
     const std::span<const std::uint8_t> bytes = bytes_from(offset);
     if (bytes.empty()) return {};
     const Utf8Decoded read = decode_utf8(bytes.first(std::min(bytes.size(), longest_utf8_sequence)));
@@ -35,7 +36,7 @@ struct WindowUtf8 {
     const Utf8Decoded read = character_at(offset);
     return read.valid() ? read.length : 1;
   }
-  std::uint64_t character_start(std::uint64_t offset) const {
+  [[gnu::always_inline]] std::uint64_t character_start(std::uint64_t offset) const {
     const std::span<const std::uint8_t> bytes = bytes_from(offset);
     if (bytes.empty()) return offset;
     const std::uint64_t back = std::min<std::uint64_t>(offset - window_start, longest_utf8_sequence - 1);

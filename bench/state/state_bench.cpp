@@ -7,8 +7,8 @@
 //   64-byte write with fdatasync to a file in the same folder. Goal: 2 ms.
 // - the fingerprint of a 16 TiB sparse file (two MiB read and hashed), beside hashing two MiB
 //   already in memory. Goal: 20 ms.
-// - the heap the names take when loaded from the database into the store (at the peak, while
-//   the rows read are held, and after), beside the same names added straight to the store.
+// - the heap the names take when loaded from the database into the store (the highest while
+//   they are read, and after), beside the same names added straight to the store.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -257,11 +257,12 @@ void memory_of_kept_names(benchmark::State& state) {
       database.open(kept_home().database_path());
       const double before = heap_in_use();
       NameStore store;
-      {
-        const std::vector<KeptName> read = database.names_of(*key);
-        for (const KeptName& kept : read) store.add(NameScope::global, kept.address, kept.text, NameKind::name);
-        peak += heap_in_use() - before;
-      }
+      double highest = 0;
+      database.read_names(*key, [&](const KeptName& kept) {
+        store.add(NameScope::global, kept.address, kept.text, NameKind::name);
+        highest = std::max(highest, heap_in_use());
+      });
+      peak += highest - before;
       after += heap_in_use() - before;
       benchmark::DoNotOptimize(store.count());
     }

@@ -87,9 +87,9 @@ void load_kept_names(FileState& state) {
       keep_every_entry();
     } else if (key) {
       restore_kept_view(state, *key);
-      for (const KeptName& kept : database->names_of(*key)) {
+      database->read_names(*key, [](const KeptName& kept) {
         names.add(static_cast<NameScope>(kept.scope), kept.address, kept.text, static_cast<NameKind>(kept.kind));
-      }
+      });
     }
   }
   tell_state_notice();

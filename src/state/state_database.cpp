@@ -219,17 +219,25 @@ bool StateDatabase::write_file_id(const FileFingerprint& file, std::int64_t& id)
 
 std::vector<KeptName> StateDatabase::names_of(const FileFingerprint& file) {
   std::vector<KeptName> found;
-  if (!is_open()) return found;
+  read_names(file, [&](const KeptName& kept) { found.push_back(kept); });
+  return found;
+}
+
+void StateDatabase::read_names(const FileFingerprint& file, const std::function<void(const KeptName&)>& take) {
+  if (!is_open()) return;
   SqliteStatement select(connection_,
                          "SELECT scope, kind, address, text FROM names JOIN files ON names.file = files.id"
                          " WHERE files.size = ?1 AND files.digest = ?2");
   select.bind(1, static_cast<std::int64_t>(file.size));
   select.bind(2, file.digest);
+  KeptName kept;
   read_rows(select, [&](const SqliteStatement& row) {
-    found.push_back(KeptName{static_cast<std::uint8_t>(row.integer(0)), static_cast<std::uint8_t>(row.integer(1)),
-                             static_cast<std::uint64_t>(row.integer(2)), row.text(3)});
+    kept.scope = static_cast<std::uint8_t>(row.integer(0));
+    kept.kind = static_cast<std::uint8_t>(row.integer(1));
+    kept.address = static_cast<std::uint64_t>(row.integer(2));
+    kept.text = row.text(3);
+    take(kept);
   });
-  return found;
 }
 
 void StateDatabase::keep_place(const FileFingerprint& file, const KeptName& place, const std::string* text) {

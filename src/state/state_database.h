@@ -60,6 +60,9 @@ class StateDatabase {
   std::string take_notice();
 
   std::vector<KeptName> names_of(const FileFingerprint& file);
+  // Hands each name and comment kept for `file` to `take` as it is read, so that no copy of
+  // them all is held beside whatever `take` builds.
+  void read_names(const FileFingerprint& file, const std::function<void(const KeptName&)>& take);
   // The place (scope, kind, address) now holds `text`, or nothing when it is null.
   void keep_place(const FileFingerprint& file, const KeptName& place, const std::string* text);
   // The entries of `scope` are now exactly `entries` (after a shift).

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "matching/case_folding.h"
 #include "matching/skip_search.h"
+#include "matching/utf8_cases.h"
+#include "platform/utf8_text.h"
 
 namespace vorn {
 namespace {
@@ -21,18 +25,23 @@ constexpr std::size_t stack_memo_cells = 2048;
 
 enum class Memo : std::uint8_t { unknown, fails, matches };
 
-bool is_special(char c) {
+bool is_special(char32_t c) {
   return c == '*' || c == '?' || c == '\\' || c == '{' || c == '(' || c == ')' || c == '|';
 }
 
-// One match of one subject. Every step moves on in the pattern, so the recursion is at most as
+// One match of one subject: bytes folded through a table, or UTF-8 text decoded to its
+// characters (already folded). Every step moves on in the pattern, so the recursion is at most as
 // deep as the pattern is long; the memo of (pattern position, subject position) results keeps
 // patterns with many stars from retrying the same pair, so a match costs at most
 // pattern length × subject length steps.
+template <typename Char>
 class Matcher {
  public:
-  Matcher(std::string_view subject, std::string_view pattern, std::size_t body, const CompareTable& fold,
-          std::span<Memo> memo)
+  using Text = std::basic_string_view<Char>;
+  // The top of a set's range that has no end: the top byte, or every character.
+  static constexpr std::uint32_t top_unit = std::is_same_v<Char, char> ? 0xFF : 0xFFFF'FFFF;
+
+  Matcher(Text subject, Text pattern, std::size_t body, const CompareTable& fold, std::span<Memo> memo)
       : subject_(subject), pattern_(pattern), body_(body), fold_(fold), memo_(memo) {}
 
   bool matches_from(std::size_t p, std::size_t s) {
@@ -43,7 +52,13 @@ class Matcher {
   }
 
  private:
-  std::uint8_t folded(char c) const { return fold_[static_cast<std::uint8_t>(c)]; }
+  std::uint32_t folded(Char c) const {
+    if constexpr (std::is_same_v<Char, char>) {
+      return fold_[static_cast<std::uint8_t>(c)];
+    } else {
+      return c;
+    }
+  }
 
   // Two or more blanks in the subject count as one: the position moves to the last of them.
   std::size_t past_blank_run(std::size_t s) const {
@@ -53,13 +68,13 @@ class Matcher {
 
   // The character a literal token at `p` stands for, and moves `p` past it. A "\" that ends
   // the pattern is a backslash.
-  char take_literal(std::size_t& p) const {
+  Char take_literal(std::size_t& p) const {
     if (pattern_[p] == '\\' && p + 1 < pattern_.size()) ++p;
     return pattern_[p++];
   }
 
   // Reads the set that starts at the "{" at `p`: where it ends and whether `byte` is in it.
-  std::pair<std::size_t, bool> scan_set(std::size_t p, std::uint8_t byte) const {
+  std::pair<std::size_t, bool> scan_set(std::size_t p, std::uint32_t unit) const {
     std::size_t i = p + 1;
     const bool negated = i < pattern_.size() && pattern_[i] == '!';
     if (negated) ++i;
@@ -67,16 +82,15 @@ class Matcher {
     bool first_item = true;
     while (i < pattern_.size() && pattern_[i] != '}') {
       // A set that starts with "-" has its first range start at the blank.
-      const std::uint8_t low = first_item && pattern_[i] == '-' ? std::uint8_t{' '} : folded(take_literal(i));
+      const std::uint32_t low = first_item && pattern_[i] == '-' ? std::uint32_t{' '} : folded(take_literal(i));
       first_item = false;
       if (i < pattern_.size() && pattern_[i] == '-') {
         ++i;
         // A "-" with no end reaches the top byte, and the set ends there.
-        const std::uint8_t high =
-            i == pattern_.size() || pattern_[i] == '}' ? std::uint8_t{0xFF} : folded(take_literal(i));
-        found = found || (low <= byte && byte <= high);
+        const std::uint32_t high = i == pattern_.size() || pattern_[i] == '}' ? top_unit : folded(take_literal(i));
+        found = found || (low <= unit && unit <= high);
       } else {
-        found = found || byte == low;
+        found = found || unit == low;
       }
     }
     if (i < pattern_.size()) ++i;  // the "}"
@@ -95,7 +109,7 @@ class Matcher {
   std::size_t next_bar_or_close(std::size_t p) const {
     int depth = 0;
     for (; p < pattern_.size(); p = token_end(p)) {
-      const char c = pattern_[p];
+      const Char c = pattern_[p];
       if (c == '(') ++depth;
       if (c == ')' && depth-- == 0) return p;
       if (c == '|' && depth == 0) return p;
@@ -131,7 +145,7 @@ class Matcher {
     if (p == pattern_.size()) return true;  // the rest of the subject
     // Only where the next plain character occurs can the rest match.
     const bool jumps = !is_special(pattern_[p]);
-    const std::uint8_t next = jumps ? folded(pattern_[p]) : 0;
+    const std::uint32_t next = jumps ? folded(pattern_[p]) : 0;
     std::size_t at = s;
     bool matched = false;
     for (; at <= subject_.size(); ++at) {
@@ -190,20 +204,21 @@ class Matcher {
       }
       default: {
         std::size_t next = p;
-        const std::uint8_t wanted = folded(take_literal(next));
+        const std::uint32_t wanted = folded(take_literal(next));
         return !at_end && folded(subject_[s]) == wanted && matches_from(next, s + 1);
       }
     }
   }
 
-  std::string_view subject_;
-  std::string_view pattern_;
+  Text subject_;
+  Text pattern_;
   std::size_t body_;  // where the pattern starts after a leading "!"
   const CompareTable& fold_;
   std::span<Memo> memo_;
 };
 
-bool nested_too_deep(std::string_view pattern, std::size_t body) {
+template <typename Char>
+bool nested_too_deep(std::basic_string_view<Char> pattern, std::size_t body) {
   std::size_t depth = 0;
   for (std::size_t p = body; p < pattern.size(); ++p) {
     switch (pattern[p]) {
@@ -227,10 +242,9 @@ bool nested_too_deep(std::string_view pattern, std::size_t body) {
   return false;
 }
 
-}  // namespace
-
-int match_pattern(std::string_view subject, std::string_view pattern, bool ignore_case) {
-  const bool inverted = pattern.starts_with('!');
+template <typename Char>
+int match_units(std::basic_string_view<Char> subject, std::basic_string_view<Char> pattern, const CompareTable& fold) {
+  const bool inverted = !pattern.empty() && pattern.front() == '!';
   const std::size_t body = inverted ? 1 : 0;
   if (nested_too_deep(pattern, body)) return pattern_too_deep;
 
@@ -245,9 +259,43 @@ int match_pattern(std::string_view subject, std::string_view pattern, bool ignor
     large_memo.assign(cells, Memo::unknown);
     memo = large_memo;
   }
-  Matcher matcher(subject, pattern, body, ignore_case ? case_folding : identity_compare, memo);
+  Matcher<Char> matcher(subject, pattern, body, fold, memo);
   const bool matched = matcher.matches_from(body, 0);
   return matched != inverted ? pattern_matches : pattern_fails;
+}
+
+// A byte that is no UTF-8 character stands for itself as a code that no character decodes to
+// (a surrogate half), so that it matches only the same byte.
+constexpr char32_t broken_byte_base = 0xDC00;
+
+// UTF-8 text as its characters; with `ignore_case` each letter as its capital.
+std::u32string utf8_units(std::string_view text, bool ignore_case) {
+  std::u32string units;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Decoded read = decode_utf8(std::span(bytes + at, std::min(text.size() - at, longest_utf8_sequence)));
+    if (!read.valid()) {
+      units += broken_byte_base + bytes[at++];
+      continue;
+    }
+    char32_t code = read.code;
+    if (ignore_case) code = code < 0x80 ? ascii_case_folding[code] : code <= 0xFFFF ? utf8_capital(static_cast<char16_t>(code)) : code;
+    units += code;
+    at += read.length;
+  }
+  return units;
+}
+
+}  // namespace
+
+int match_pattern(std::string_view subject, std::string_view pattern, bool ignore_case) {
+  return match_units(subject, pattern, ignore_case ? case_folding : identity_compare);
+}
+
+int match_utf8_pattern(std::string_view subject, std::string_view pattern, bool ignore_case) {
+  const std::u32string subject_units = utf8_units(subject, ignore_case);
+  const std::u32string pattern_units = utf8_units(pattern, ignore_case);
+  return match_units(std::u32string_view(subject_units), std::u32string_view(pattern_units), identity_compare);
 }
 
 }  // namespace vorn

@@ -24,5 +24,8 @@ inline constexpr int pattern_too_deep = 10;  // groups nested more than 4 deep: 
 // program's case-folding table first. Returns pattern_matches, pattern_fails or
 // pattern_too_deep; callers take anything but pattern_matches as no match.
 int match_pattern(std::string_view subject, std::string_view pattern, bool ignore_case);
+// The same over UTF-8 text: "?" and the items of a set are characters, and `ignore_case`
+// folds letters as the UTF-8 search does (utf8_cases.h).
+int match_utf8_pattern(std::string_view subject, std::string_view pattern, bool ignore_case);
 
 }  // namespace vorn

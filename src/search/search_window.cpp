@@ -22,6 +22,7 @@
 #include "ui/help_viewer.h"
 #include "ui/keybar.h"
 #include "ui/keybar_labels.h"
+#include "ui/line_editor.h"
 #include "ui/pattern_history.h"
 #include "ui/status_line.h"
 #include "ui/windows.h"
@@ -161,10 +162,7 @@ bool write_character(FieldEdit& e, std::string_view bytes) {
 // The bytes a typed key code stands for: the byte itself, or with UTF-8 chosen the UTF-8 form
 // of the character it shows (`text`: the character of a key::typed_text).
 std::string typed_bytes(const FieldEdit& e, std::uint16_t code) {
-  if (!e.utf8 || code < 0x80) return std::string(1, static_cast<char>(code));
-  std::string bytes;
-  append_utf8(bytes, code == key::typed_text ? typed_character() : cp866_to_unicode(static_cast<std::uint8_t>(code)));
-  return bytes;
+  return e.utf8 ? typed_utf8(code) : std::string(1, static_cast<char>(code));
 }
 
 // A digit over the first digit of an existing byte keeps that byte's second digit; a byte

@@ -21,13 +21,14 @@ constexpr unsigned too_long_error = 741;
 }  // namespace
 
 int input_dialog(std::string& text, int width, int max_length, std::string_view title,
-                 std::string_view help_section, int shift, int history, bool file_pick) {
+                 std::string_view help_section, int shift, int history, bool file_pick,
+                 std::uint32_t extra_flags) {
   if (max_length > input_dialog_limit) {
     show_message("Error %u", too_long_error);
     return 0;
   }
   dialog_record = LineEditorRecord{};
-  dialog_record.flags = edit_flag::any_character;
+  dialog_record.flags = edit_flag::any_character | extra_flags;
   dialog_record.help_section = help_section;
   dialog_record.file_pick = file_pick;
   dialog_record.history = history;
@@ -50,8 +51,9 @@ int file_name_input(std::string_view title, std::string& name, int history, bool
   return result;
 }
 
-int filter_input(std::string& pattern, int width, int history) {
-  return input_dialog(pattern, width, width, "Enter filter", "GetStringPattern", 0, history, false);
+int filter_input(std::string& pattern, int width, int history, bool utf8) {
+  return input_dialog(pattern, width, width, "Enter filter", "GetStringPattern", 0, history, false,
+                      utf8 ? edit_flag::utf8_text : 0);
 }
 
 int plain_input(std::string& text, int width, std::string_view title) {

@@ -9,6 +9,8 @@
 #include "console/key_codes.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "platform/cp866_unicode.h"
+#include "platform/utf8_text.h"
 #include "records/settings.h"
 #include "expressions/number_reader.h"
 #include "platform/clipboard.h"
@@ -32,6 +34,13 @@ std::uint8_t editor_keyboard_char(std::uint8_t character) {
   return line_editor_hooks.keyboard_char != nullptr ? line_editor_hooks.keyboard_char(character) : character;
 }
 
+std::string typed_utf8(std::uint16_t code) {
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  std::string bytes;
+  append_utf8(bytes, code == key::typed_text ? typed_character() : cp866_to_unicode(static_cast<std::uint8_t>(code)));
+  return bytes;
+}
+
 namespace {
 
 // The fill character of the empty cells of a field.
@@ -50,7 +59,32 @@ struct Edit {
   bool insert = false;  // insert mode, else overwrite
   int length() const { return static_cast<int>(text.size()); }
   bool has(std::uint32_t flag) const { return (flags & flag) != 0; }
+  bool utf8() const { return has(edit_flag::utf8_text); }
+  std::span<const std::uint8_t> bytes() const {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+  }
 };
+
+// Where the character after the one at `at` starts: the next byte, or in UTF-8 text past the
+// character's bytes.
+int next_character(const Edit& e, int at) {
+  if (at >= e.length()) return e.length();
+  if (!e.utf8()) return at + 1;
+  return at + static_cast<int>(utf8_step(e.bytes().subspan(static_cast<std::size_t>(at))));
+}
+
+// Where the character before `at` starts.
+int previous_character(const Edit& e, int at) {
+  if (at <= 0) return 0;
+  if (!e.utf8()) return at - 1;
+  return static_cast<int>(utf8_character_start(e.bytes(), static_cast<std::size_t>(at - 1)));
+}
+
+// The start of the character that holds byte `at` (a scroll position must not cut one).
+int character_start(const Edit& e, int at) {
+  if (!e.utf8() || at >= e.length()) return at;
+  return static_cast<int>(utf8_character_start(e.bytes(), static_cast<std::size_t>(at)));
+}
 
 // The display translation of the views is off while editing unless the record keeps it; it
 // comes on again at the end whichever way the editing ends.
@@ -85,6 +119,14 @@ void keep_cursor_visible(Edit& e) {
   if (e.max_length <= e.width) return;
   if (e.cursor >= e.width + e.scroll) e.scroll = e.cursor - e.width + 1;
   if (e.cursor < e.scroll) e.scroll = e.cursor;
+  e.scroll = character_start(e, e.scroll);
+}
+
+// The cells of the field before the cursor.
+int cursor_cells(const Edit& e) {
+  if (!e.utf8()) return e.cursor - e.scroll;
+  return system_text_width(std::string_view(e.text).substr(static_cast<std::size_t>(e.scroll),
+                                                           static_cast<std::size_t>(e.cursor - e.scroll)));
 }
 
 void draw_field(int row, int column, const Edit& e, std::uint8_t attr) {
@@ -93,7 +135,11 @@ void draw_field(int row, int column, const Edit& e, std::uint8_t attr) {
   if (e.translated) {
     for (char& c : shown) c = static_cast<char>(editor_display_char(static_cast<std::uint8_t>(c)));
   }
-  put_text(row, column, shown, e.width);
+  if (e.utf8()) {
+    put_system_text(row, column, shown, e.width);
+  } else {
+    put_text(row, column, shown, e.width);
+  }
   if (e.max_length <= e.width) return;
   put_char(row, column - 1, e.scroll > 0 ? '<' : ' ');
   put_char(row, column + e.width, e.length() > e.scroll + e.width ? '>' : ' ');
@@ -175,13 +221,32 @@ void put_character(Edit& e, char k) {
   ++e.cursor;
 }
 
+// The UTF-8 bytes of one character at the cursor: inserted in insert mode or at the end, else
+// over the character there; refused when they would not fit whole.
+bool put_utf8_character(Edit& e, std::string_view bytes) {
+  const auto at = static_cast<std::size_t>(e.cursor);
+  const std::size_t replaced = e.insert ? 0 : static_cast<std::size_t>(next_character(e, e.cursor) - e.cursor);
+  if (e.text.size() - replaced + bytes.size() > static_cast<std::size_t>(e.max_length)) return false;
+  e.text.replace(at, replaced, bytes);
+  e.cursor = static_cast<int>(at + bytes.size());
+  return true;
+}
+
+void start_typing(Edit& e) {
+  if (e.typed) return;
+  e.text.clear();
+  e.cursor = 0;
+}
+
 void type_key(Edit& e, std::uint16_t code) {
+  if (e.utf8() && (code == key::typed_text || !key::is_extended(code))) {
+    start_typing(e);
+    put_utf8_character(e, typed_utf8(code));
+    return;
+  }
   if (key::is_extended(code)) return;
   const char k = static_cast<char>(code);
-  if (!e.typed) {
-    e.text.clear();
-    e.cursor = 0;
-  }
+  start_typing(e);
   if (k == '$' && e.has(edit_flag::dollar_result)) {
     type_calculator_result(e);
     return;
@@ -208,7 +273,23 @@ bool pasted_text_accepted(const Edit& e, std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
+// UTF-8 text goes in character by character, as typed, up to the first that does not fit.
+void paste_utf8(Edit& e) {
+  const std::string pasted = paste_text_from_clipboard();
+  if (pasted.empty()) {
+    error_beep();
+    return;
+  }
+  start_typing(e);
+  for (std::size_t at = 0; at < pasted.size();) {
+    const std::size_t length = utf8_step(std::span(reinterpret_cast<const std::uint8_t*>(pasted.data()) + at, pasted.size() - at));
+    if (!put_utf8_character(e, std::string_view(pasted).substr(at, length))) return;
+    at += length;
+  }
+}
+
 void paste(Edit& e) {
+  if (e.utf8()) return paste_utf8(e);
   std::string pasted = paste_from_clipboard().substr(0, static_cast<std::size_t>(e.max_length));
   if (pasted.empty()) {
     error_beep();
@@ -240,23 +321,30 @@ void paste(Edit& e) {
 }
 
 void copy_text(Edit& e) {
-  copy_to_clipboard(e.cursor == 0 ? e.text : e.text.substr(0, static_cast<std::size_t>(e.cursor)));
+  const std::string copied = e.cursor == 0 ? e.text : e.text.substr(0, static_cast<std::size_t>(e.cursor));
+  if (e.utf8()) {
+    copy_text_to_clipboard(copied);
+  } else {
+    copy_to_clipboard(copied);
+  }
 }
 
 // --- the editing keys ---
 
 void delete_before_cursor(Edit& e) {
   if (e.cursor == 0) return;
-  --e.cursor;
-  e.text.erase(static_cast<std::size_t>(e.cursor), 1);
+  const int start = previous_character(e, e.cursor);
+  e.text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(e.cursor - start));
+  e.cursor = start;
 }
 void delete_at_cursor(Edit& e) {
-  if (e.cursor < e.length()) e.text.erase(static_cast<std::size_t>(e.cursor), 1);
+  const int end = next_character(e, e.cursor);
+  if (e.cursor < e.length()) e.text.erase(static_cast<std::size_t>(e.cursor), static_cast<std::size_t>(end - e.cursor));
 }
 void cursor_home(Edit& e) { e.cursor = 0; }
 void cursor_end(Edit& e) { e.cursor = e.length(); }
-void cursor_left(Edit& e) { e.cursor = std::max(e.cursor - 1, 0); }
-void cursor_right(Edit& e) { e.cursor = std::min(e.cursor + 1, e.length()); }
+void cursor_left(Edit& e) { e.cursor = previous_character(e, e.cursor); }
+void cursor_right(Edit& e) { e.cursor = next_character(e, e.cursor); }
 void scroll_left(Edit& e) {
   if (e.scroll == 0) return cursor_left(e);
   --e.scroll;
@@ -389,7 +477,7 @@ int edit_line(int row, int column, std::string& text, int width, int max_length,
   while (result == still_editing) {
     keep_cursor_visible(e);
     draw_field(row, column, e, attr);
-    set_cursor_position(row, column + e.cursor - e.scroll);
+    set_cursor_position(row, column + cursor_cells(e));
     set_cursor_size(e.insert);
     const std::uint16_t code = read_key(bar);
     result = act_on_key(e, code, row, column, record);

@@ -23,6 +23,9 @@ inline constexpr std::uint32_t h_suffix = 0x1000;
 inline constexpr std::uint32_t t_suffix = 0x2000;
 inline constexpr std::uint32_t keep_translation = 0x4000;
 inline constexpr std::uint32_t dollar_result = 0x8000;
+// The text is UTF-8: typed and pasted characters go in as their UTF-8 bytes, the cursor and
+// the editing keys move over whole characters, the length limit counts bytes.
+inline constexpr std::uint32_t utf8_text = 0x10000;
 }  // namespace edit_flag
 
 inline constexpr std::string_view first_character_sets[] = {
@@ -75,5 +78,9 @@ extern LineEditorHooks line_editor_hooks;
 
 std::uint8_t editor_display_char(std::uint8_t byte);
 std::uint8_t editor_keyboard_char(std::uint8_t character);
+
+// A typed key (a console character or key::typed_text) as the UTF-8 bytes of the character it
+// stands for.
+std::string typed_utf8(std::uint16_t code);
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "console/key_codes.h"
 #include "console/keyboard.h"
@@ -10,6 +11,7 @@
 #include "file/buffer_window.h"
 #include "file/file_context.h"
 #include "matching/string_pattern.h"
+#include "platform/clipboard.h"
 #include "platform/cp866_unicode.h"
 #include "records/file_ring.h"
 #include "records/settings.h"
@@ -165,14 +167,16 @@ std::uint16_t show_strings() {
                   (listing.kind_mask & 1) != 0 ? 'A' : '-', (listing.kind_mask & 2) != 0 ? '0' : '-',
                   (listing.kind_mask & 4) != 0 ? '1' : '-', static_cast<unsigned>(listing.min_length),
                   listing.in_block ? " inBlock" : "");
+  // The title is console text: a UTF-8 filter shows as the console characters it has.
+  const std::string title = listing.utf8 ? utf8_to_cp866(listing.pattern) : listing.pattern;
   ListRecord list;
-  list_initialise(list, listing.pattern, 0);
+  list_initialise(list, title, 0);
   list_set_range(list, 0, listing.selection, static_cast<int>(listing.shown.size()), list_height());
   list_normalize(list);
   list_center_on(listing.selection, list);
   list.row_width = list.width;
   list.system_text = listing.utf8;
-  open_window(list.rows, list.width, {listing.pattern, 'C'}, {footer, 'C'}, {}, 'L',
+  open_window(list.rows, list.width, {title, 'C'}, {footer, 'C'}, {}, 'L',
               palette_colour(palette_index::list_frame), 0);
   std::uint16_t key = 0;
   for (;;) {
@@ -215,7 +219,7 @@ bool apply_key(std::uint16_t key) {
       return true;
     case key::f9: {
       std::string pattern = listing.pattern;
-      if (filter_input(pattern, static_cast<int>(max_filter_length), -1) != 0) listing.pattern = pattern;
+      if (filter_input(pattern, static_cast<int>(max_filter_length), -1, listing.utf8) != 0) listing.pattern = pattern;
       break;
     }
     default:
@@ -223,6 +227,14 @@ bool apply_key(std::uint16_t key) {
   }
   filter_strings(offset);
   return true;
+}
+
+// With UTF-8 chosen the filter is UTF-8 text and matches by characters in any case; the
+// UTF-16 strings (console characters) are matched as the UTF-8 text they show.
+bool passes_filter(const FoundString& found) {
+  if (!listing.utf8) return match_pattern(found.text_view(), listing.pattern, true) == pattern_matches;
+  if (found.kind == string_kind::ansi) return match_utf8_pattern(found.text_view(), listing.pattern, true) == pattern_matches;
+  return match_utf8_pattern(cp866_to_utf8(found.text_view()), listing.pattern, true) == pattern_matches;
 }
 
 }  // namespace
@@ -233,7 +245,9 @@ void scan_strings(std::uint64_t offset) {
   listing.shown.clear();
   listing.error = strings_error::none;
   listing.big_file = file_context.file_size >= four_gib;
-  listing.utf8 = is_utf8(current_file().code_page);
+  const bool was_utf8 = std::exchange(listing.utf8, is_utf8(current_file().code_page));
+  // The filter is kept across files: it is written anew in the text of this scan.
+  if (listing.utf8 != was_utf8) listing.pattern = listing.utf8 ? cp866_to_utf8(listing.pattern) : utf8_to_cp866(listing.pattern);
   const Range range = scan_range();
   std::vector<std::uint8_t> buffer(scan_piece_size);
   scan_pass(string_kind::ansi, range.start, range.end, buffer);
@@ -251,7 +265,7 @@ void filter_strings(std::uint64_t offset) {
   for (const std::uint32_t index : listing.all) {
     const FoundString& found = listing.store[index];
     if (found.length < listing.min_length || (found.kind & listing.kind_mask) == 0) continue;
-    if (match_pattern(found.text_view(), listing.pattern, true) != pattern_matches) continue;
+    if (!passes_filter(found)) continue;
     listing.shown.push_back(index);
   }
   const auto first = std::ranges::partition_point(

@@ -132,6 +132,28 @@ TEST(StringPattern, FoldingOnlyWhenIgnoringCase) {
       false);
 }
 
+// UTF-8 text: "?" and set items are characters, letters fold as the UTF-8 search folds them,
+// and a byte that is no character matches only itself.
+TEST(StringPattern, Utf8TextMatchesByCharacters) {
+  const struct {
+    std::string pattern, subject;
+    bool ignore_case;
+    int result;
+  } cases[] = {
+      {"привет", "ПРИВЕТ", true, yes},        {"привет", "ПРИВЕТ", false, no},
+      {"*вет*", "Привет мир", true, yes},     {"Пр?вет", "Привет", false, yes},
+      {"日?語", "日本語", false, yes},        {"??", "日本語", false, no},
+      {"{а-я}ривет", "Привет", true, yes},    {"{!а-я}*", "Привет", true, no},
+      {"ёлка", "ЁЛКА", true, yes},            {"σ*", "ΣΟΦΙΑ", true, yes},
+      {"strasse", "STRAßE", true, no},        {"\xFF?", "\xFF" "a", true, yes},
+      {"\xD0", "\xD0\x9F", true, no},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(match_utf8_pattern(c.subject, c.pattern, c.ignore_case), c.result)
+        << "pattern \"" << c.pattern << "\" subject \"" << c.subject << "\"";
+  }
+}
+
 TEST(StringPattern, ManyStarsOverALongSubjectStayPolynomial) {
   const std::string subject(5000, 'a');
   EXPECT_EQ(match_pattern(subject, "*a*a*a*a*a*a*a*a*a*a*a*a*b", true), no);

@@ -84,6 +84,11 @@ TEST_F(LineEditor, TypingSequencesGiveTextAndCursor) {
       {"Alt-X cuts at the cursor", "12345", 0, 3, 10, "Alt-X", "123", 3},
       {"PgUp clears", "12345", 0, 2, 10, "PgUp", "", 0},
       {"Tab does nothing", "12", 0, 1, 10, "Tab", "12", 1},
+      {"UTF-8 text takes characters as their bytes", "", any_character | utf8_text, -1, 20, "\"мир日☺\"", "мир日☺", 12},
+      {"UTF-8: Left, Backspace and overwrite go by characters", "", any_character | utf8_text, -1, 20,
+       "\"мир\" Left Backspace \"ы\"", "мы", 4},
+      {"UTF-8: Right and Del go by characters", "мир", any_character | utf8_text, 0, 20, "Right Del", "мр", 2},
+      {"UTF-8: a character that does not fit whole is refused", "", any_character | utf8_text, -1, 5, "\"мир\"", "ми", 4},
   };
   for (const TypingCase& c : cases) {
     calculator_result.value = 0x1234;

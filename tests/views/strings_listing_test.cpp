@@ -320,6 +320,30 @@ TEST_F(StringsTest, Utf8StringsAreListedAsCharacters) {
             (std::vector<std::string>{"╚════════════════════════ 4 [A01 minlen=4] ════════════════════════╝"}));
 }
 
+// With UTF-8 chosen the filter takes typed characters as UTF-8 and matches by characters in
+// any case, UTF-16 strings too.
+TEST_F(StringsTest, AUtf8FilterMatchesInAnyCase) {
+  const std::string file =
+      dir.write("utf8", "\x01Привет мир\x01hello\x01ПРИВЕТ\x01日本語テキスト\x01" + utf16("privet") + "\x01");
+  const std::string blank = "║" + std::string(66, ' ') + "║";
+  const auto footer = [](int count) {
+    return "╚════════════════════════ " + std::to_string(count) + " [A01 minlen=4] ════════════════════════╝";
+  };
+  const HeadlessRun cyrillic = run_headless({file}, "Alt-F6 F9 \"*привет*\" Enter");
+  EXPECT_EQ(window_rows(cyrillic, 3, 6), (std::vector<std::string>{
+                                             "╔═════════════════════════════*привет*═════════════════════════════╗",
+                                             "║ Привет мир                                                       ║",
+                                             "║ ПРИВЕТ                                                           ║",
+                                             blank,
+                                         }));
+  EXPECT_EQ(window_rows(cyrillic, 21, 21), (std::vector<std::string>{footer(2)}));
+  const HeadlessRun wide = run_headless({file}, "Alt-F6 F9 \"日本?テ*\" Enter");
+  EXPECT_EQ(window_rows(wide, 4, 5), (std::vector<std::string>{"║ 日本語テキスト                                                   ║", blank}));
+  const HeadlessRun utf16_text = run_headless({file}, "Alt-F6 F9 \"PRIV?T\" Enter");
+  EXPECT_EQ(window_rows(utf16_text, 4, 5), (std::vector<std::string>{
+                                               "║ privet                                                           ║", blank}));
+}
+
 }  // namespace
 }  // namespace vorn
 

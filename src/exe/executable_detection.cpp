@@ -112,7 +112,6 @@ void detect_pe(ByteSource& source, const Block& block, ExecutableImage& image, D
   image.code_ranges = pe.code_ranges();
   image.imports = read_imports(source, pe);
   image.exports = read_exports(source, pe);
-  add_pe_symbols(image.imports, image.exports, header.image_base, image.symbols);
   image.pe.emplace(std::move(pe));
   image.kind = FormatKind::pe;
 }
@@ -127,7 +126,6 @@ void detect_elf(ByteSource& source, const Block& block, std::int64_t count, Exec
   ElfImage elf(*header, read_elf_segments(source, *header), source.size());
   image.code_ranges = elf.code_ranges();
   image.elf_sections = read_elf_sections(source, *header);
-  read_elf_symbols(source, *header, image.elf_sections, image.symbols);
   image.elf.emplace(std::move(elf));
   image.kind = FormatKind::elf;
 }
@@ -153,6 +151,14 @@ int ExecutableImage::code_width_at(std::uint64_t offset, FormatKind effective_ki
   if (!mz_signature) return 0;
   if (effective_kind == FormatKind::pe && pe) return pe->code_width();
   return 16;
+}
+
+const FileSymbols& ExecutableImage::symbols(ByteSource& source) {
+  if (symbols_) return *symbols_;
+  FileSymbols& read = symbols_.emplace();
+  if (elf) read_elf_symbols(source, elf->header(), elf_sections, read);
+  if (pe) add_pe_symbols(imports, exports, pe->header().image_base, read);
+  return read;
 }
 
 std::uint64_t ExecutableImage::entry_point_offset() const {

@@ -37,8 +37,6 @@ struct ExecutableImage {
   std::optional<ElfImage> elf;  // present exactly when kind is ELF
   std::vector<ElfSection> elf_sections;
   std::vector<CodeRange> code_ranges;
-  // The names the file gives its addresses (symbols, PLT entries, exports, imports).
-  FileSymbols symbols;
 
   bool is_pe() const { return kind == FormatKind::pe; }
   // A PE or ELF image: offsets have image addresses.
@@ -57,6 +55,15 @@ struct ExecutableImage {
   std::uint64_t entry_point_offset() const;
   // Start of the first code range, or 0.
   std::uint64_t first_code_offset() const { return code_ranges.empty() ? 0 : code_ranges.front().start; }
+
+  // The names the file gives its addresses (symbols, PLT entries, exports, imports), read from
+  // `source` (the file detected) on the first call and kept. They are read on first use, not
+  // with the detection: in a large library they cost more than all the rest of it.
+  const FileSymbols& symbols(ByteSource& source);
+  bool symbols_read() const { return symbols_.has_value(); }
+
+ private:
+  std::optional<FileSymbols> symbols_;
 };
 
 // Reads what it needs from `source` (never outside it) and reports through `notices`.

@@ -86,6 +86,11 @@ void update_effective_kind(std::uint64_t offset) {
   if (state.decode_automatic != 0 && width != 0) state.decode_bits = width;
 }
 
+const FileSymbols& open_image_symbols() {
+  OpenFileSource source;
+  return executable.image.symbols(source);
+}
+
 bool va_display() { return executable.image.has_addresses() && current_file().address_display != 0; }
 
 std::uint32_t read_file_bytes(std::uint64_t offset, std::uint8_t* destination, std::uint32_t count) {

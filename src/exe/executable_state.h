@@ -34,6 +34,9 @@ void update_effective_kind(std::uint64_t offset);
 // Offsets are shown and typed as image addresses: a PE or ELF image with the address display on.
 bool va_display();
 
+// The open file's symbols, read from it on the first call after each detection.
+const FileSymbols& open_image_symbols();
+
 // Reads `count` bytes of the open file at `offset` from the buffer window where it holds them,
 // else from the file, leaving the window as it is; returns the count read.
 std::uint32_t read_file_bytes(std::uint64_t offset, std::uint8_t* destination, std::uint32_t count);

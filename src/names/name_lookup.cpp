@@ -23,6 +23,12 @@ void follow_effective_kind() {
 }
 
 const char* name_hook(std::uint64_t offset) { return name_at_offset(offset, NameKind::name); }
+const char* users_name_hook(std::uint64_t offset) { return users_name_at_offset(offset, NameKind::name); }
+
+// The image address of an offset where the file has addresses, else the offset itself.
+std::uint64_t offset_address(std::uint64_t offset) {
+  return executable.image.has_addresses() ? executable.image.offset_to_va(offset) : offset;
+}
 const char* comment_hook(std::uint64_t offset) { return name_at_offset(offset, NameKind::comment); }
 
 constexpr std::uint16_t elf_fixed_image = 2;  // ET_EXEC: its addresses are where it loads
@@ -77,14 +83,19 @@ void clear_names() {
   forget_symbol_texts();
 }
 
-const char* name_at_offset(std::uint64_t offset, NameKind kind) {
+const char* users_name_at_offset(std::uint64_t offset, NameKind kind) {
   if (!names_shown()) return nullptr;
-  const std::uint64_t va = executable.image.has_addresses() ? executable.image.offset_to_va(offset) : offset;
+  const std::uint64_t va = offset_address(offset);
   if (va != no_address) {
     if (const NameEntry* local = names.find_at(NameScope::local, va, kind)) return local->text.c_str();
   }
-  if (const NameEntry* global = names.find_at(NameScope::global, offset, kind)) return global->text.c_str();
-  return executable.image.has_addresses() ? symbol_name_at(va, kind) : nullptr;
+  const NameEntry* global = names.find_at(NameScope::global, offset, kind);
+  return global != nullptr ? global->text.c_str() : nullptr;
+}
+
+const char* name_at_offset(std::uint64_t offset, NameKind kind) {
+  if (const char* users = users_name_at_offset(offset, kind)) return users;
+  return names_shown() && executable.image.has_addresses() ? symbol_name_at(offset_address(offset), kind) : nullptr;
 }
 
 const char* name_at_address(std::uint64_t address, NameKind kind) {
@@ -117,6 +128,7 @@ NamePlace place_of_offset(std::uint64_t offset) {
 // Lookups a test put in place stay.
 void install_names() {
   if (annotation_hooks.name_at == nullptr) annotation_hooks.name_at = name_hook;
+  if (annotation_hooks.users_name_at == nullptr) annotation_hooks.users_name_at = users_name_hook;
   if (annotation_hooks.comment_at == nullptr) annotation_hooks.comment_at = comment_hook;
   if (decode_image_hooks.name_of_value == nullptr) decode_image_hooks.name_of_value = value_name_hook;
   if (decode_image_hooks.pointer_name == nullptr) decode_image_hooks.pointer_name = pointer_name_hook;

@@ -24,6 +24,8 @@ void clear_names();
 // The entry of `kind` for a file offset: the local one at its image address when it has one,
 // else the global one. nullptr when there is none or names are hidden.
 const char* name_at_offset(std::uint64_t offset, NameKind kind);
+// The same without the file's symbols: the user's entry or nullptr.
+const char* users_name_at_offset(std::uint64_t offset, NameKind kind);
 // The entry of `kind` for an image address: the local one, else the global one at its offset.
 const char* name_at_address(std::uint64_t address, NameKind kind);
 // "&" and the name of the address that the doubleword at `position` holds (a file offset, or

@@ -36,7 +36,7 @@ void toggle_file_symbols() { symbols_shown = !symbols_shown; }
 bool raw_symbol_names() { return raw_names; }
 void toggle_raw_symbol_names() { raw_names = !raw_names; }
 
-const FileSymbols& open_file_symbols() { return executable.image.symbols; }
+const FileSymbols& open_file_symbols() { return open_image_symbols(); }
 
 const FileSymbol* shown_symbol_at(std::uint64_t address) {
   return symbols_shown ? open_file_symbols().at(address) : nullptr;

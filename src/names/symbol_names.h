@@ -20,7 +20,8 @@ void toggle_file_symbols();
 bool raw_symbol_names();
 void toggle_raw_symbol_names();
 
-// The open file's symbols (an empty table while no image is open).
+// The open file's symbols (an empty table while no image is open), read from the file when
+// first asked for: every use of them comes through here.
 const FileSymbols& open_file_symbols();
 // The symbol shown at an image address, or nullptr (none, or the file's symbols hidden).
 const FileSymbol* shown_symbol_at(std::uint64_t address);

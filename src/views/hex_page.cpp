@@ -193,11 +193,13 @@ void put_annotation(int row, int column, std::string_view text) {
   if (width > 0) put_text_attr(row, column, text, width, palette_colour(palette_index::hex_names));
 }
 
-// The name and comment of the cursor's offset, a few rows away from the cursor's row.
+// The user's name and comment of the cursor's offset, a few rows away from the cursor's row.
+// The file's symbols are left to the Decode view and the names menu: reading them could
+// hold up the first frame of a large library.
 void draw_cursor_annotations(const HexLayout& layout) {
   if (!is_on(settings.show_names)) return;
   const FileState& state = current_file();
-  const char* name = name_at(state.cursor_offset);
+  const char* name = users_name_at(state.cursor_offset);
   const char* comment = comment_at(state.cursor_offset);
   if (name == nullptr && comment == nullptr) return;
   if (state.cursor_offset < state.top_offset || state.cursor_offset >= state.page_end) return;

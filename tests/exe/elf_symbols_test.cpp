@@ -97,9 +97,8 @@ struct Split {
 };
 
 Split read_symbols(const std::string& path) {
-  const testing::Detected found = testing::detect(testing::file_bytes(path));
+  const FileSymbols table = testing::symbols_of(testing::file_bytes(path));
   Split split;
-  const FileSymbols& table = found.image.symbols;
   for (const FileSymbol& symbol : table.by_address()) {
     (symbol.kind == SymbolKind::plt_entry ? split.plt : split.symbols).insert({symbol.address, std::string(table.name(symbol))});
   }
@@ -141,6 +140,53 @@ TEST_F(BuiltSymbolsTest, TablesAsNmAndObjdumpListThem) {
       EXPECT_TRUE(named(found.plt, "puts@plt"));
     }
   }
+}
+
+// A source that notes the bytes each read asked for.
+class RecordingSource final : public ByteSource {
+ public:
+  explicit RecordingSource(std::span<const std::uint8_t> bytes) : memory_(bytes) {}
+  std::uint64_t size() const override { return memory_.size(); }
+  std::int64_t read(std::uint64_t offset, std::span<std::uint8_t> destination) override {
+    reads.emplace_back(offset, offset + destination.size());
+    return memory_.read(offset, destination);
+  }
+  // True when a read asked for a byte of [start, end).
+  bool touched(std::uint64_t start, std::uint64_t end) const {
+    return std::any_of(reads.begin(), reads.end(), [&](const auto& read) { return read.first < end && start < read.second; });
+  }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> reads;
+
+ private:
+  MemorySource memory_;
+};
+
+// The detection of a shared library reads none of its symbol or string tables: they are read
+// when first asked for, once.
+TEST_F(BuiltSymbolsTest, SymbolsAreReadOnFirstUseOnly) {
+  const std::string path = testing::build_program(dir, "shared64", "program.c", program_source, "gcc", "-shared -fPIC");
+  const std::vector<std::uint8_t> bytes = testing::file_bytes(path);
+  RecordingSource source(bytes);
+  testing::RecordedNotices notices;
+  ExecutableImage image = detect_executable(source, notices);
+  ASSERT_TRUE(image.elf.has_value());
+  const auto tables_touched = [&] {
+    int count = 0;
+    for (const ElfSection& section : image.elf_sections) {
+      const bool table = section.name == ".dynsym" || section.name == ".dynstr" || section.name == ".symtab" ||
+                         section.name == ".strtab";
+      count += table && source.touched(section.offset, section.offset + section.size) ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_EQ(tables_touched(), 0) << "read by the detection";
+  EXPECT_FALSE(image.symbols_read());
+  const std::size_t count = image.symbols(source).size();
+  EXPECT_GT(count, 3u);
+  EXPECT_EQ(tables_touched(), 4);
+  const std::size_t reads = source.reads.size();
+  EXPECT_EQ(image.symbols(source).size(), count);
+  EXPECT_EQ(source.reads.size(), reads) << "kept after the first use";
 }
 
 // Where several names share an address, the one shown is a global function before a weak or
@@ -250,9 +296,9 @@ TEST(ElfSymbolTable, BadTablesAndNames) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint8_t> bytes = elf_with_symbols();
     c.change(bytes);
-    const testing::Detected found = testing::detect(bytes);
+    const FileSymbols symbols = testing::symbols_of(bytes);
     std::vector<std::string> names;
-    for (const FileSymbol& symbol : found.image.symbols.by_address()) names.emplace_back(found.image.symbols.name(symbol));
+    for (const FileSymbol& symbol : symbols.by_address()) names.emplace_back(symbols.name(symbol));
     EXPECT_EQ(names, c.names);
   }
 }

@@ -31,4 +31,12 @@ inline Detected detect(const std::vector<std::uint8_t>& bytes) {
   return {std::move(image), std::move(notices.messages)};
 }
 
+// The symbols of `bytes`, read as the viewer reads them on first use after the detection.
+inline FileSymbols symbols_of(const std::vector<std::uint8_t>& bytes) {
+  MemorySource source(bytes);
+  RecordedNotices notices;
+  ExecutableImage image = detect_executable(source, notices);
+  return image.symbols(source);
+}
+
 }  // namespace vorn::testing

@@ -116,11 +116,13 @@ TEST(PeImages, APe32PlusImageOfAnotherMachine) {
 TEST(PeImages, ExportsAndImportsNameTheirAddresses) {
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.name);
-    const ExecutableImage image = detect(file_bytes(fixture_path(f))).image;
+    const std::vector<std::uint8_t> bytes = file_bytes(fixture_path(f));
+    const ExecutableImage image = detect(bytes).image;
+    const FileSymbols symbols = testing::symbols_of(bytes);
     ASSERT_EQ(image.imports.size(), 2u);
     const auto name_at = [&](std::uint64_t address) {
-      const FileSymbol* symbol = image.symbols.at(address);
-      return symbol != nullptr ? std::string(image.symbols.name(*symbol)) : std::string("(none)");
+      const FileSymbol* symbol = symbols.at(address);
+      return symbol != nullptr ? std::string(symbols.name(*symbol)) : std::string("(none)");
     };
     const std::uint64_t base = f.image_base;
     EXPECT_EQ(name_at(base + image.imports[0].functions.at(0).slot_rva), "KERNEL32.dll!ExitProcess");
@@ -130,7 +132,7 @@ TEST(PeImages, ExportsAndImportsNameTheirAddresses) {
     EXPECT_EQ(name_at(base + 0x1000), "fixture.dll#7") << "the entry, exported by ordinal only";
     EXPECT_EQ(name_at(base + image.exports.functions.at(0).rva), "fixture_add");
     EXPECT_EQ(name_at(base + image.exports.functions.at(1).rva), "fixture_table");
-    EXPECT_EQ(image.symbols.size(), 7u) << "no forwarder";
+    EXPECT_EQ(symbols.size(), 7u) << "no forwarder";
   }
 }
 

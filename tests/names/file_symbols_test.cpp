@@ -3,12 +3,14 @@
 // switch, beside the user's names (which win and are the only ones kept across runs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "built_programs.h"
+#include "exe/executable_state.h"
 #include "headless_run.h"
 #include "records/file_ring.h"
 #include "state_home.h"
@@ -41,12 +43,14 @@ class FileSymbolsTest : public ::testing::Test {
     ADD_FAILURE() << name << " not in nm's list";
     return 0;
   }
-  // Keys that open the Decode view at a symbol's address.
-  std::string at_symbol(const std::string& name) {
+  // Keys that go to a symbol's address.
+  std::string go_to(const std::string& name) {
     std::array<char, 32> typed{};
     std::snprintf(typed.data(), typed.size(), ".%llx", static_cast<unsigned long long>(address_of(name)));
-    return "Enter Enter F5 \"" + std::string(typed.data()) + "\" Enter ";
+    return "F5 \"" + std::string(typed.data()) + "\" Enter ";
   }
+  // Keys that open the Decode view at a symbol's address.
+  std::string at_symbol(const std::string& name) { return "Enter Enter " + go_to(name); }
   HeadlessRun run(const std::string& keys) { return testing::run_headless({path}, keys, screen); }
 
   testing::TempDir dir;
@@ -92,6 +96,27 @@ TEST_F(FileSymbolsTest, TheNamesMenuListsThemMarkedAsTheFiles) {
   EXPECT_EQ(current_file().cursor_offset, address_of("__abi_tag")) << "Enter goes to the first row's symbol";
   const HeadlessRun shift = run(at_symbol("main") + "F12 F6");
   EXPECT_EQ(shift.beeps, 1) << "the file's symbols are not shifted";
+}
+
+// The symbols are read from the file when first used (the Decode view, the names menu), never
+// for the Text and Hex views, whose first frame a large library would otherwise hold up.
+TEST_F(FileSymbolsTest, OnlyTheirFirstUseReadsThem) {
+  std::vector<std::string> rows;
+  // Whether they had been read when the keys ran out, before the viewer closed the file.
+  const auto symbols_read_after = [&](const std::string& keys) {
+    bool read = false;
+    testing::ActsWhenKeysRunOut backend(screen, [&read] { read = executable.image.symbols_read(); });
+    testing::queue_keys(backend, keys);
+    testing::run_viewer({path}, backend);
+    rows = backend.text_rows();
+    return read;
+  };
+  EXPECT_FALSE(symbols_read_after("Enter " + go_to("main"))) << "read for the Text or Hex view";
+  EXPECT_EQ(current_file().cursor_offset, address_of("main"));
+  EXPECT_FALSE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.find("main") != std::string::npos; }))
+      << "the Hex view shows the user's names only";
+  EXPECT_TRUE(symbols_read_after("Enter F12")) << "the names menu lists them";
+  EXPECT_TRUE(symbols_read_after(at_symbol("main"))) << "the Decode view labels its lines";
 }
 
 // The user's name of an address wins over the file's; deleting it shows the file's again, and

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -63,6 +65,16 @@ struct HeadlessRun {
   std::string title;
 };
 
+// Runs the viewer with `args` (without the program name) on `backend`, keys queued.
+inline RunResult run_viewer(const std::vector<std::string>& args, HeadlessBackend& backend) {
+  std::vector<std::string> words = {"vorn"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return run_program(static_cast<int>(words.size()), argv.data(), backend);
+}
+
 // Runs the viewer with `args` (without the program name) and the key script `keys`.
 // With `typed_ahead`, the keys count as typed before the program asked for them.
 inline HeadlessRun run_headless(const std::vector<std::string>& args, std::string_view keys,
@@ -70,41 +82,37 @@ inline HeadlessRun run_headless(const std::vector<std::string>& args, std::strin
   HeadlessBackend backend(size);
   backend.set_type_ahead(typed_ahead);
   queue_keys(backend, keys);
-  std::vector<std::string> words = {"vorn"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const RunResult result = run_program(static_cast<int>(words.size()), argv.data(), backend);
+  const RunResult result = run_viewer(args, backend);
   return {result.ended, result.message, result.status, backend.text_rows(), backend.attribute_rows(), backend.beeps(),
           backend.title()};
 }
 
-// A backend whose process is killed (SIGKILL) when the viewer waits for a key after the last
-// one queued: the viewer is stopped where it stands, with no shut-down and no close.
-class KilledWhenKeysRunOut : public HeadlessBackend {
+// A backend that calls `at_end` when the viewer waits for a key after the last one queued:
+// the viewer stands where the keys left it, the file still open.
+class ActsWhenKeysRunOut final : public HeadlessBackend {
  public:
-  using HeadlessBackend::HeadlessBackend;
+  ActsWhenKeysRunOut(ConsoleSize size, std::function<void()> at_end) : HeadlessBackend(size), at_end_(std::move(at_end)) {}
   KeyEvent read_event() override {
     try {
       return HeadlessBackend::read_event();
     } catch (const InputExhausted&) {
-      ::kill(::getpid(), SIGKILL);
+      at_end_();
       throw;
     }
   }
+
+ private:
+  std::function<void()> at_end_;
 };
 
-// Runs the viewer on `path` with `keys` in a child process that is killed while it waits for
-// the next key. True when it died so.
+// Runs the viewer on `path` with `keys` in a child process that is killed (SIGKILL) while it
+// waits for the next key, with no shut-down and no close. True when it died so.
 inline bool run_headless_then_kill(const std::string& path, std::string_view keys) {
   const pid_t child = ::fork();
   if (child == 0) {
-    KilledWhenKeysRunOut backend({80, 25});
+    ActsWhenKeysRunOut backend({80, 25}, [] { ::kill(::getpid(), SIGKILL); });
     queue_keys(backend, keys);
-    std::vector<std::string> words = {"vorn", path};
-    std::vector<char*> argv = {words[0].data(), words[1].data(), nullptr};
-    run_program(2, argv.data(), backend);
+    run_viewer({path}, backend);
     ::_exit(0);
   }
   int status = 0;

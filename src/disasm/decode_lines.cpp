@@ -61,16 +61,38 @@ void write_target_text(std::uint64_t value, bool address_display, TextLine& out)
   out.append(shown);
 }
 
+// The file offset of a target shown as an image address or as an offset; false when an image
+// address maps to none.
+bool target_offset(std::uint64_t value, bool address_display, std::uint64_t& target) {
+  target = value;
+  return !address_display ||
+         (decode_image_hooks.offset_of_address != nullptr && decode_image_hooks.offset_of_address(value, target));
+}
+
+void append_label_marker(std::uint64_t target, TextLine& out) {
+  const JumpMarker marker = add_jump_label(code_kind, target, line_offset);
+  out.append(std::string_view(marker.text.data(), marker.length));
+}
+
 // A jump or call target: its text, then the marker of its label.
 void format_target(std::uint64_t value, bool address_display, TextLine& out) {
   write_target_text(value, address_display, out);
-  std::uint64_t target = value;
-  if (address_display &&
-      (decode_image_hooks.offset_of_address == nullptr || !decode_image_hooks.offset_of_address(value, target))) {
-    return;
+  std::uint64_t target = 0;
+  if (target_offset(value, address_display, target)) append_label_marker(target, out);
+}
+
+// The place a RIP-relative operand refers to: its name where it has one (an import slot of a
+// 64-bit PE image reads "KERNEL32.dll!ExitProcess"), else the target's text; then the marker.
+void format_referenced_place(std::uint64_t value, bool address_display, TextLine& out) {
+  std::uint64_t target = 0;
+  const bool in_file = target_offset(value, address_display, target);
+  const char* name = in_file ? name_at(target) : nullptr;
+  if (name != nullptr) {
+    out.append(name);
+  } else {
+    write_target_text(value, address_display, out);
   }
-  const JumpMarker marker = add_jump_label(code_kind, target, line_offset);
-  out.append(std::string_view(marker.text.data(), marker.length));
+  if (in_file) append_label_marker(target, out);
 }
 
 // A number that is a named image address reads as the name.
@@ -177,7 +199,7 @@ int decode_at(std::uint64_t offset, DecodeLine* line, bool with_bytes) {
   const std::uint32_t options = decoder_option_bits();
   const int bits = current_file().decode_bits == 32 || current_file().decode_bits == 64 ? current_file().decode_bits : 16;
   TextHooks hooks{bits != 16 ? decode_image_hooks.annotate_operand : nullptr, format_number, format_target,
-                  immediate_written};
+                  immediate_written, format_referenced_place};
   Instruction instruction;
   const int length = decode_instruction(bytes, bits, instruction_address(offset, options), options,
                                         line != nullptr ? &hooks : nullptr, instruction);

@@ -160,7 +160,7 @@ struct OperandWriter {
     std::uint64_t target = in.address + in.length + static_cast<std::uint64_t>(o.displacement);
     if (o.address_size == 4) target &= 0xFFFFFFFF;
     out.annotations.append(" ;");
-    hooks.format_address(target, (in.options & decode_option::address_display) != 0, out.annotations);
+    hooks.format_referenced_address(target, (in.options & decode_option::address_display) != 0, out.annotations);
   }
 
   void immediate(const Operand& o) {
@@ -288,7 +288,8 @@ void append_immediate_characters(std::uint64_t value, int size, InstructionText&
   out.annotations.append('\'');
 }
 
-const TextHooks plain_text_hooks = {nullptr, write_plain_number, write_plain_address, append_immediate_characters};
+const TextHooks plain_text_hooks = {nullptr, write_plain_number, write_plain_address, append_immediate_characters,
+                                    write_plain_address};
 
 std::string_view format_instruction(Instruction& in, InstructionText& out) {
   out.text.clear();

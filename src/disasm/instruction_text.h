@@ -90,6 +90,8 @@ struct TextHooks {
   void (*format_address)(std::uint64_t value, bool address_display, TextLine& out);
   // Called after each immediate operand is written.
   void (*immediate_written)(std::uint64_t value, int size, InstructionText& out);
+  // Appends the text of the place a RIP-relative operand refers to (the comment after it).
+  void (*format_referenced_address)(std::uint64_t value, bool address_display, TextLine& out);
 };
 
 // Builds the text of a decoded instruction into out.text (the record's text refers to it) and

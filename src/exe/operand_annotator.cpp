@@ -103,18 +103,22 @@ void append_text_comment(std::string_view text, TextLine& annotations) {
   annotations.append('\'');
 }
 
-// A value that may be an address in the image: the text it points at as a comment, and a Hex
-// label for it when it has a text or lies in the file.
-void annotate_pointer(std::uint64_t value, InstructionText& out) {
-  if (value < executable.image.pe->header().image_base) return;
-  const std::uint64_t offset = executable.image.address_to_offset(value);
-  if (offset == no_address) return;
+// A place in the file that code refers to: the text there as a comment, and a Hex label for
+// it when it has a text or lies in the file.
+void annotate_pointed_offset(std::uint64_t offset, InstructionText& out) {
   std::array<std::uint8_t, text_bytes> bytes{};
   const std::uint64_t available = offset < file_context.file_size ? file_context.file_size - offset : 0;
   const std::uint32_t count = read_file_bytes(offset, bytes.data(), static_cast<std::uint32_t>(std::min<std::uint64_t>(available, bytes.size())));
   const std::string text = pointed_text(std::span(bytes.data(), count));
   if (!text.empty()) append_text_comment(text, out.annotations);
   if (!text.empty() || offset < file_context.file_size) add_label(hex_kind, offset, out.operand_suffix);
+}
+
+// A value that may be an address in the image, annotated as the place it points at.
+void annotate_pointer(std::uint64_t value, InstructionText& out) {
+  if (value < executable.image.pe->header().image_base) return;
+  const std::uint64_t offset = executable.image.address_to_offset(value);
+  if (offset != no_address) annotate_pointed_offset(offset, out);
 }
 
 // A memory operand whose doubleword holds a named address: " ;&name" follows the instruction,
@@ -132,13 +136,29 @@ bool is_plain_address(const Operand& o) {
          (o.memory_flags & memory_flag::displacement) != 0 && o.displacement_size == annotated_size;
 }
 
+// 64-bit code of a PE image: a RIP-relative operand gets the text it points at as a comment
+// (the place itself, by name where it has one, is the comment the operand writes after it);
+// jump and call targets read as their names. A call through an import slot gets no text.
+int annotate_64bit_pe_operand(const Instruction& in, const Operand& o, InstructionText& out) {
+  if (o.operand_class == OperandClass::relative) return o.size == annotated_size ? name_target(in, o, out) : 0;
+  if (o.operand_class != OperandClass::memory || (o.memory_flags & memory_flag::rip_relative) == 0 ||
+      is_indirect_call_or_jump(in)) {
+    return 0;
+  }
+  const std::uint64_t offset = shown_target_offset(in, in.address + in.length + static_cast<std::uint64_t>(o.displacement));
+  if (offset != no_address) annotate_pointed_offset(offset, out);
+  return 0;
+}
+
 }  // namespace
 
 int annotate_image_operand(const Instruction& in, const Operand& o, InstructionText& out) {
   if (executable.effective_kind == FormatKind::elf && executable.image.elf) {
     return o.operand_class == OperandClass::relative && o.size == annotated_size ? name_target(in, o, out) : 0;
   }
-  if (executable.effective_kind != FormatKind::pe || !executable.image.pe || in.mode != annotated_size) return 0;
+  if (executable.effective_kind != FormatKind::pe || !executable.image.pe) return 0;
+  if (in.mode == 8) return annotate_64bit_pe_operand(in, o, out);
+  if (in.mode != annotated_size) return 0;
   switch (o.operand_class) {
     case OperandClass::memory:
       if (!is_plain_address(o)) return 0;

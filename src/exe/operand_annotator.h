@@ -1,7 +1,8 @@
 // The operand annotator of code in an image: in 32-bit code of a PE image, labels for calls
 // through the import table, names for jump and call targets, and the texts that immediates
-// and addresses point at; in the code of an ELF image (32 or 64 bits), names for jump and
-// call targets.
+// and addresses point at; in 64-bit code of a PE image, names for jump and call targets and
+// the texts that RIP-relative operands point at; in the code of an ELF image (32 or 64 bits),
+// names for jump and call targets.
 #pragma once
 
 #include "disasm/instruction.h"

@@ -109,7 +109,7 @@ std::vector<const FileSymbol*> listed_symbols() {
 
 // Whether a symbol comes before an entry of the user's in the source's order.
 bool symbol_first(const FileSymbol& symbol, const NameEntry& entry) {
-  if (menu.source == Source::text) return compare_name_texts(open_file_symbols().name(symbol), entry.text) < 0;
+  if (menu.source == Source::text) return compare_name_texts(symbol_text(symbol), entry.text) < 0;
   return symbol.address < entry.address;
 }
 

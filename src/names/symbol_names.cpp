@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "exe/executable_state.h"
@@ -19,6 +20,7 @@ bool raw_names = false;
 // Demangled texts by the symbol's place in the table's text, made when first asked for.
 std::unordered_map<std::uint32_t, std::string> demangled_texts;
 std::vector<const FileSymbol*> text_order;
+bool text_order_raw = false;  // the order is that of the raw texts
 
 struct FreeDeleter {
   void operator()(char* text) const { std::free(text); }
@@ -62,13 +64,17 @@ const char* symbol_text(const FileSymbol& symbol) {
 
 std::span<const FileSymbol* const> symbols_by_text() {
   const FileSymbols& symbols = open_file_symbols();
-  if (text_order.size() != symbols.size()) {
+  if (text_order.size() != symbols.size() || text_order_raw != raw_names) {
+    // Each text looked up once, not at every comparison.
+    std::vector<std::pair<std::string_view, const FileSymbol*>> keyed;
+    keyed.reserve(symbols.size());
+    for (const FileSymbol& symbol : symbols.by_address()) keyed.emplace_back(symbol_text(symbol), &symbol);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& left, const auto& right) { return compare_name_texts(left.first, right.first) < 0; });
     text_order.clear();
-    text_order.reserve(symbols.size());
-    for (const FileSymbol& symbol : symbols.by_address()) text_order.push_back(&symbol);
-    std::stable_sort(text_order.begin(), text_order.end(), [&symbols](const FileSymbol* left, const FileSymbol* right) {
-      return compare_name_texts(symbols.name(*left), symbols.name(*right)) < 0;
-    });
+    text_order.reserve(keyed.size());
+    for (const auto& [text, symbol] : keyed) text_order.push_back(symbol);
+    text_order_raw = raw_names;
   }
   return text_order;
 }

@@ -27,7 +27,8 @@ const FileSymbols& open_file_symbols();
 const FileSymbol* shown_symbol_at(std::uint64_t address);
 // A symbol's text as shown: demangled unless raw names are asked for.
 const char* symbol_text(const FileSymbol& symbol);
-// The symbols ordered by their raw texts as the names menu compares texts.
+// The symbols ordered by their texts as shown (demangled or raw) as the names menu compares
+// texts.
 std::span<const FileSymbol* const> symbols_by_text();
 // The file is closed: its demangled texts and order go.
 void forget_symbol_texts();

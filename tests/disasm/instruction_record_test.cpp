@@ -183,12 +183,12 @@ void labelled_address(std::uint64_t value, bool address_display, TextLine& out) 
 void count_immediate(std::uint64_t, int size, InstructionText& out) { out.annotations.append(static_cast<char>('0' + size)); }
 
 TEST(InstructionText, CallsTheCallersHooks) {
-  const TextHooks hooks{annotate_immediates, bracket_number, labelled_address, count_immediate};
+  const TextHooks hooks{annotate_immediates, bracket_number, labelled_address, count_immediate, labelled_address};
   EXPECT_EQ(decode_hex("05 78 56 34 12", 32, default_options, &hooks).text, "add         eax,NAME");
   EXPECT_EQ(decode_hex("8B 80 78 56 34 12", 32, default_options, &hooks).text, "mov         eax,[eax][<012345678>]");
   EXPECT_EQ(decode_hex("E9 00 00 00 00", 32, default_options | decode_option::address_display, &hooks).text,
             "jmp         A:00000005");
-  const TextHooks without_annotator{nullptr, bracket_number, labelled_address, count_immediate};
+  const TextHooks without_annotator{nullptr, bracket_number, labelled_address, count_immediate, labelled_address};
   const Decoded immediate = decode_hex("66 6A 40", 32, default_options, &without_annotator);
   EXPECT_EQ(immediate.text, "push        <040>");
   EXPECT_EQ(immediate.annotations, "1");

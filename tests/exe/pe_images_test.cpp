@@ -187,6 +187,18 @@ TEST_F(PeImageViewTest, ACallThroughAnImportSlotReadsByName) {
   EXPECT_TRUE(screen_shows(shown, "call        fixture_add")) << "an export names its function: " << shown.rows[2];
 }
 
+// In 64-bit code a call through an import slot reads the imported function's name after it,
+// and a RIP-relative operand the text it points at.
+TEST_F(PeImageViewTest, RipRelativeOperandsReadByNameAndText) {
+  for (const Fixture& f : {fixtures[1], fixtures[2]}) {
+    SCOPED_TRACE(f.name);
+    const HeadlessRun shown = run(f, "Enter Enter F5 \"200\" Enter /", {160, 30});
+    EXPECT_TRUE(screen_shows(shown, "] ;KERNEL32.dll!ExitProcess")) << shown.rows[6];
+    EXPECT_TRUE(screen_shows(shown, " ;'Hello from the fixture'")) << shown.rows[5];
+    EXPECT_TRUE(screen_shows(shown, "call        fixture_add")) << "an export names its function: " << shown.rows[3];
+  }
+}
+
 // F8 shows the image base with its 64 bits, the format and the machine; F5 goes to the entry.
 TEST_F(PeImageViewTest, TheHeaderViewOfAPe32PlusImage) {
   const HeadlessRun shown = run(fixtures[2], "Enter F8");

@@ -119,6 +119,19 @@ TEST_F(FileSymbolsTest, OnlyTheirFirstUseReadsThem) {
   EXPECT_TRUE(symbols_read_after(at_symbol("main"))) << "the Decode view labels its lines";
 }
 
+// Sorted by name (F5), demangled C++ names take their places among the other names by the
+// text shown, not under "_Z".
+TEST_F(FileSymbolsTest, SortedByTheirShownTexts) {
+  const auto row_of = [](const HeadlessRun& shown, std::string_view text) {
+    const auto found = std::find_if(shown.rows.begin(), shown.rows.end(),
+                                    [text](const std::string& row) { return row.find(text) != std::string::npos; });
+    return found - shown.rows.begin();
+  };
+  const HeadlessRun demangled = run(at_symbol("main") + "F12 F5");
+  EXPECT_LT(row_of(demangled, "*main"), row_of(demangled, "*ns::twice(int)"));
+  EXPECT_LT(row_of(demangled, "*ns::twice(int)"), row_of(demangled, "*puts@plt"));
+}
+
 // The user's name of an address wins over the file's; deleting it shows the file's again, and
 // the user can name any symbol's address.
 TEST_F(FileSymbolsTest, TheUsersNamesWin) {

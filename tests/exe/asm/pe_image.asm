@@ -113,6 +113,7 @@ start:
     mov ecx, 3
     call fixture_add
     mov ecx, eax
+    lea rdx, [rel greeting]
     call [rel iat_exit_process]
     add rsp, 40
     ret
@@ -216,5 +217,7 @@ fixture_table:
     dd 1, 2, 3, 4
 pointer_to_table:
     slot fixture_table
+greeting:
+    db 'Hello from the fixture', 0
 rdata_end:
     times 0x200 - ($ - $$) db 0

@@ -80,8 +80,9 @@ class Content {
   std::u32string chars_;
 };
 
-CellText cut(std::string_view text, int length) {
-  return cp866_cells(text.substr(0, static_cast<std::size_t>(std::max(length, 0))));
+CellText cut(AlignedText text, int length) {
+  if (text.system_text) return system_text_cells(text.text, std::max(length, 0));
+  return cp866_cells(text.text.substr(0, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 void darken(Window& window, int row, int col) {
@@ -119,8 +120,8 @@ void open_cell_window(int rows, int width, AlignedText title, AlignedText footer
 
   Content content(height, full_width);
   content.frame();
-  content.text(1, cut(title.text, full_width - 6), title.align);
-  content.text(height - 2, cut(footer.text, full_width - 6), footer.align);
+  content.text(1, cut(title, full_width - 6), title.align);
+  content.text(height - 2, cut(footer, full_width - 6), footer.align);
   for (std::size_t i = 0; i < lines.size(); ++i) content.text(2 + static_cast<int>(i), lines[i], line_align);
 
   cast_shadow(window);

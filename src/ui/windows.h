@@ -11,9 +11,11 @@
 namespace vorn {
 
 // A title, footer or line of a window and its alignment: 'L' left, 'R' right, else centred.
+// System text is UTF-8 (a typed filter, a name), the rest CP866.
 struct AlignedText {
   std::string_view text;
   char align = 'C';
+  bool system_text = false;
 };
 
 // Opens a window of `rows` text rows and `width` text columns (plus frame and margins),

@@ -167,8 +167,7 @@ std::uint16_t show_strings() {
                   (listing.kind_mask & 1) != 0 ? 'A' : '-', (listing.kind_mask & 2) != 0 ? '0' : '-',
                   (listing.kind_mask & 4) != 0 ? '1' : '-', static_cast<unsigned>(listing.min_length),
                   listing.in_block ? " inBlock" : "");
-  // The title is console text: a UTF-8 filter shows as the console characters it has.
-  const std::string title = listing.utf8 ? utf8_to_cp866(listing.pattern) : listing.pattern;
+  const std::string& title = listing.pattern;
   ListRecord list;
   list_initialise(list, title, 0);
   list_set_range(list, 0, listing.selection, static_cast<int>(listing.shown.size()), list_height());
@@ -176,7 +175,7 @@ std::uint16_t show_strings() {
   list_center_on(listing.selection, list);
   list.row_width = list.width;
   list.system_text = listing.utf8;
-  open_window(list.rows, list.width, {title, 'C'}, {footer, 'C'}, {}, 'L',
+  open_window(list.rows, list.width, {title, 'C', listing.utf8}, {footer, 'C'}, {}, 'L',
               palette_colour(palette_index::list_frame), 0);
   std::uint16_t key = 0;
   for (;;) {

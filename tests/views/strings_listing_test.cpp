@@ -338,7 +338,10 @@ TEST_F(StringsTest, AUtf8FilterMatchesInAnyCase) {
                                          }));
   EXPECT_EQ(window_rows(cyrillic, 21, 21), (std::vector<std::string>{footer(2)}));
   const HeadlessRun wide = run_headless({file}, "Alt-F6 F9 \"日本?テ*\" Enter");
-  EXPECT_EQ(window_rows(wide, 4, 5), (std::vector<std::string>{"║ 日本語テキスト                                                   ║", blank}));
+  std::string rule;
+  for (int i = 0; i < 29; ++i) rule += "═";
+  EXPECT_EQ(window_rows(wide, 3, 5), (std::vector<std::string>{"╔" + rule + "日本?テ*" + rule + "╗",
+                                                              "║ 日本語テキスト                                                   ║", blank}));
   const HeadlessRun utf16_text = run_headless({file}, "Alt-F6 F9 \"PRIV?T\" Enter");
   EXPECT_EQ(window_rows(utf16_text, 4, 5), (std::vector<std::string>{
                                                "║ privet                                                           ║", blank}));

@@ -1,6 +1,7 @@
 #include "disasm/instruction_text.h"
 
 #include "disasm/decoder_tables.h"
+#include "disasm/hex_digits.h"
 #include "disasm/mnemonics.h"
 #include "disasm/register_names.h"
 
@@ -72,8 +73,16 @@ std::string_view error_text(int error) {
 }
 
 // Written in place, the leading digits kept when the line is full: every address and number
-// of a listing passes through here.
+// of a listing passes through here. With room for sixteen digits (all but a nearly full line)
+// they are stored eight at a time.
 void append_hex(std::uint64_t value, int digits, TextLine& out) {
+  if (out.length + 16 <= TextLine::capacity) {
+    char* end = out.chars.data() + out.length;
+    if (digits > 8) end = store_hex_digits(static_cast<std::uint32_t>(value >> 32), digits - 8, end);
+    end = store_hex_digits(static_cast<std::uint32_t>(value), std::min(digits, 8), end);
+    out.length = static_cast<std::size_t>(end - out.chars.data());
+    return;
+  }
   const auto fitting = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(digits), TextLine::capacity - out.length));
   for (int i = digits - 1; i >= 0; --i, value >>= 4) {
     if (i < fitting) out.chars[out.length + static_cast<std::size_t>(i)] = hex_digits[value & 0xF];

@@ -56,11 +56,15 @@ struct TextLine {
     copy_text(text.data(), n, chars.data() + length);
     length += n;
   }
-  // Appends one blank, and more up to the column, as far as they fit.
+  // Appends one blank, and more up to the column, as far as they fit. The few blanks before
+  // the operands are stored as sixteen at once where there is room: a fill of a variable count
+  // compiles to a string store that costs more than the rest of a short line.
   void pad_to(std::size_t column) {
     const std::size_t wanted = length < column ? column - length : 1;
     const std::size_t n = std::min(wanted, capacity - length);
-    std::fill_n(chars.data() + length, n, ' ');
+    constexpr std::string_view blanks = "                ";
+    if (n <= blanks.size() && length + blanks.size() <= capacity) std::memcpy(chars.data() + length, blanks.data(), blanks.size());
+    else std::fill_n(chars.data() + length, n, ' ');
     length += n;
   }
   void clear() { length = 0; }

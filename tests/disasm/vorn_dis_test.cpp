@@ -99,6 +99,22 @@ TEST(VornDis, WritesLongListingsWholeAndReportsFailedWrites) {
   EXPECT_EQ(run_vorn_dis(file + " >/dev/full").status, 1);
 }
 
+// Offsets past 4 GiB take sixteen digits joined by a backtick, and every byte column of the
+// widest setting is filled: digits for the instruction's bytes, blanks after them.
+TEST(VornDis, ListsOffsetsPast4GiBAndTheWidestByteColumns) {
+  const LargeSparseFile file(0x1'0000'0020);
+  if (file.path().empty()) GTEST_SKIP() << "no file system here takes a sparse file of 4 GiB";
+  file.write_at(0xFFFF'FFF8, bytes_of("48 B8 EF CD AB 89 67 45 23 01 66 2E 0F 1F 84 00 00 00 00 00"));
+  const RunResult listed = run_vorn_dis("-64 --start FFFFFFF8 --count 2 --bytes 15 " + file.path());
+  EXPECT_EQ(listed.output,
+            "FFFFFFF8: 48B8EFCDAB8967452301            mov         rax,001234567`89ABCDEF ;'.#Eg....'\n"
+            "00000001`00000002: 662E0F1F840000000000            nop         cs:[rax][rax][0]\n");
+  const RunResult raw = run_vorn_dis("-64 --raw --start FFFFFFF8 --count 2 " + file.path());
+  EXPECT_EQ(raw.output,
+            "FFFFFFF8\t10\tmov         rax,001234567`89ABCDEF\n"
+            "00000001`00000002\t10\tnop         cs:[rax][rax][0]\n");
+}
+
 TEST(VornDis, RefusesBadArgumentsWithTheUsageLine) {
   const TempDir dir;
   const std::string file = dir.write("code.bin", bytes_of("90"));

@@ -5,15 +5,16 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "records/settings.h"
 #include "platform/posix_file.h"
 #include "disasm/decoder.h"
+#include "disasm/hex_digits.h"
 #include "disasm/instruction_text.h"
 #include "vorn_version.h"
 
@@ -193,22 +194,27 @@ class CodeWindow {
   std::uint64_t base_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
-  std::array<std::uint8_t, window_size + instruction_buffer_size> buffer_{};
+  std::array<std::uint8_t, window_size + instruction_buffer_size> buffer_;
 };
 
 // Standard output gathered into large writes: a listing is a great many short lines, and a
-// write of each through stdio would cost more than its decoding.
+// write of each through stdio would cost more than its decoding. Lines are built in place in
+// the buffer, which is not cleared first: every byte written out was stored by a line.
 class ListingOutput {
  public:
-  ListingOutput() : buffer_(capacity) {}
+  // The longest line: a 16-digit address, the byte columns, the text and its annotations.
+  static constexpr std::size_t line_room = 128 + 2 * TextLine::capacity;
+
+  ListingOutput() = default;
   ListingOutput(const ListingOutput&) = delete;
   ListingOutput& operator=(const ListingOutput&) = delete;
 
-  // A line is at most a TextLine long.
-  void append(const TextLine& line) {
-    copy_text(line.chars.data(), line.length, buffer_.data() + used_);
-    used_ += line.length;
-    if (used_ > capacity - TextLine::capacity) write_out();
+  // Where the next line goes; it may take up to line_room bytes.
+  char* line_start() { return buffer_.data() + used_; }
+  // Takes the line that ends at `end`.
+  void finish_line(const char* end) {
+    used_ = static_cast<std::size_t>(end - buffer_.data());
+    if (used_ > buffer_.size() - line_room) write_out();
   }
   // Writes what is gathered; false when any write of the listing failed (a full disk, say).
   bool finish() {
@@ -218,47 +224,62 @@ class ListingOutput {
   bool failed() const { return failed_; }
 
  private:
-  static constexpr std::size_t capacity = std::size_t{1} << 20;
-
   void write_out() {
     failed_ = failed_ || std::fwrite(buffer_.data(), 1, used_, stdout) != used_;
     used_ = 0;
   }
 
-  std::vector<char> buffer_;
+  std::array<char, std::size_t{1} << 17> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
 };
 
-void append_hex_byte(std::uint8_t byte, TextLine& line) {
-  constexpr std::string_view digits = "0123456789ABCDEF";
-  line.append(digits[byte >> 4]);
-  line.append(digits[byte & 0xF]);
+char* put_text(std::string_view text, char* to) {
+  copy_text(text.data(), text.size(), to);
+  return to + text.size();
+}
+
+// A file offset as eight hexadecimal digits, sixteen joined by a backtick above 4 GiB.
+char* put_offset(std::uint64_t offset, char* to) {
+  if ((offset >> 32) != 0) {
+    to = store_hex_digits(static_cast<std::uint32_t>(offset >> 32), 8, to);
+    *to++ = '`';
+  }
+  return store_hex_digits(static_cast<std::uint32_t>(offset), 8, to);
+}
+
+// The byte columns: `shown` bytes in hexadecimal, blanks up to `width` bytes, and the two
+// blanks before the text. The digits are stored four bytes at a time, then blanks over the
+// ones not shown: stores of a fixed size, whatever the counts.
+char* put_byte_columns(const std::uint8_t* bytes, std::size_t shown, int width, char* to) {
+  for (std::size_t i = 0; i < shown; i += 4) {
+    std::uint32_t four = 0;
+    std::memcpy(&four, bytes + i, sizeof four);
+    store_hex_digits(__builtin_bswap32(four), 8, to + 2 * i);
+  }
+  constexpr std::string_view blanks = "                                  ";
+  static_assert(blanks.size() == 2 * max_instruction_length + 4);
+  std::memcpy(to + 2 * shown, blanks.data(), blanks.size());
+  return to + 2 * width + 2;
 }
 
 // One listing line: OFFSET: HEXBYTES  TEXT, or OFFSET<TAB>LENGTH<TAB>TEXT when raw.
-void write_line(const ListingOptions& options, const Instruction& in, const InstructionText& text,
-                std::size_t shown_bytes, TextLine& line) {
-  line.clear();
-  write_plain_address(in.address, false, line);
+char* put_line(const ListingOptions& options, const Instruction& in, const InstructionText& text,
+               std::size_t shown_bytes, char* to) {
+  to = put_offset(in.address, to);
   if (options.raw) {
-    line.append('\t');
-    std::array<char, 4> digits{};
-    const auto end = std::to_chars(digits.begin(), digits.end(), static_cast<int>(in.length)).ptr;
-    line.append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-    line.append('\t');
-    line.append(text.text.view());
+    *to++ = '\t';
+    to = std::to_chars(to, to + 4, static_cast<int>(in.length)).ptr;
+    *to++ = '\t';
+    to = put_text(text.text.view(), to);
   } else {
-    line.append(": ");
-    for (int i = 0; i < options.bytes_width; ++i) {
-      if (static_cast<std::size_t>(i) < shown_bytes) append_hex_byte(in.bytes[i], line);
-      else line.append("  ");
-    }
-    line.append("  ");
-    line.append(text.text.view());
-    line.append(text.annotations.view());
+    to = put_text(": ", to);
+    to = put_byte_columns(in.bytes, shown_bytes, options.bytes_width, to);
+    to = put_text(text.text.view(), to);
+    to = put_text(text.annotations.view(), to);
   }
-  line.append('\n');
+  *to++ = '\n';
+  return to;
 }
 
 int list_file(const ListingOptions& options) {
@@ -278,7 +299,6 @@ int list_file(const ListingOptions& options) {
   CodeWindow window(file.fd(), options.start);
   Instruction in;
   InstructionText text;
-  TextLine line;
   ListingOutput output;
   for (std::uint64_t n = 0; window.has_bytes() && (!options.count || n < *options.count) && !output.failed(); ++n) {
     decode_instruction(window.bytes(), options.mode_bits, window.offset(), options.decode_options,
@@ -287,8 +307,7 @@ int list_file(const ListingOptions& options) {
     format_instruction(in, text);
     const std::size_t shown = std::min<std::size_t>({in.length, window.available(),
                                                      static_cast<std::size_t>(options.bytes_width)});
-    write_line(options, in, text, shown, line);
-    output.append(line);
+    output.finish_line(put_line(options, in, text, shown, output.line_start()));
     window.advance(in.length);
   }
   if (!output.finish()) {

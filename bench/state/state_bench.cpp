@@ -258,10 +258,13 @@ void memory_of_kept_names(benchmark::State& state) {
       const double before = heap_in_use();
       NameStore store;
       double highest = 0;
-      database.read_names(*key, [&](const KeptName& kept) {
-        store.add(NameScope::global, kept.address, kept.text, NameKind::name);
-        highest = std::max(highest, heap_in_use());
+      store.add_many([&](const NameStore::EntryTaker& take) {
+        database.read_names(*key, [&](const KeptName& kept) {
+          take(NameScope::global, kept.address, kept.text, NameKind::name);
+          highest = std::max(highest, heap_in_use());
+        });
       });
+      highest = std::max(highest, heap_in_use());
       peak += highest - before;
       after += heap_in_use() - before;
       benchmark::DoNotOptimize(store.count());

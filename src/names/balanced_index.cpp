@@ -1,7 +1,6 @@
 #include "names/balanced_index.h"
 
 #include <algorithm>
-#include <span>
 
 namespace vorn {
 namespace {
@@ -62,16 +61,6 @@ void collect_nodes(IndexNode* node, std::vector<IndexNode*>& nodes) {
   collect_nodes(node->left, nodes);
   nodes.push_back(node);
   collect_nodes(node->right, nodes);
-}
-
-IndexNode* build_balanced(std::span<IndexNode* const> nodes) {
-  if (nodes.empty()) return nullptr;
-  const std::size_t middle = nodes.size() / 2;
-  IndexNode& node = *nodes[middle];
-  node.left = build_balanced(nodes.first(middle));
-  node.right = build_balanced(nodes.subspan(middle + 1));
-  update_height(node);
-  return &node;
 }
 
 std::size_t count_below(const IndexNode* node) {
@@ -147,8 +136,10 @@ void BalancedIndex::resort() {
   collect_nodes(root_, nodes);
   std::stable_sort(nodes.begin(), nodes.end(),
                    [this](const IndexNode* a, const IndexNode* b) { return compare_(*a->entry, *b->entry) < 0; });
-  root_ = build_balanced(nodes);
+  root_ = link_balanced(nodes.begin(), nodes.end());
 }
+
+void BalancedIndex::refresh_height(IndexNode& node) { update_height(node); }
 
 std::vector<NameEntry*> BalancedIndex::in_order() const {
   std::vector<NameEntry*> entries;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "names/name_entry.h"
@@ -42,6 +43,14 @@ class BalancedIndex {
   // The entries in order, rebuilt into a perfectly balanced tree: after addresses were changed
   // in place, so that the order holds again.
   void resort();
+  // Replaces the tree by the nodes of [first, last) (nodes or pointers to them), which are
+  // already in the index's order, linked as a perfectly balanced tree: linear, where inserting
+  // them one by one would search and rebalance for each.
+  template <std::random_access_iterator Nodes>
+  void assign_sorted(Nodes first, Nodes last) {
+    root_ = link_balanced(first, last);
+    count_ = static_cast<std::size_t>(last - first);
+  }
 
   // The entry for which `probe(entry)` is 0; the probe answers like a comparison of the key
   // searched with the entry.
@@ -77,6 +86,23 @@ class BalancedIndex {
   std::size_t reachable_nodes() const;
 
  private:
+  static IndexNode& node_of(IndexNode& node) { return node; }
+  static IndexNode& node_of(IndexNode* node) { return *node; }
+  static void refresh_height(IndexNode& node);
+
+  // The middle node becomes the root of each part, so the heights of two sides differ by at
+  // most one all the way down.
+  template <std::random_access_iterator Nodes>
+  static IndexNode* link_balanced(Nodes first, Nodes last) {
+    if (first == last) return nullptr;
+    const Nodes middle = first + (last - first) / 2;
+    IndexNode& node = node_of(*middle);
+    node.left = link_balanced(first, middle);
+    node.right = link_balanced(middle + 1, last);
+    refresh_height(node);
+    return &node;
+  }
+
   IndexNode* insert_below(IndexNode* node, IndexNode& fresh);
   IndexNode* erase_below(IndexNode* node, const NameEntry& entry, bool& erased);
 

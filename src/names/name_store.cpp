@@ -1,5 +1,6 @@
 #include "names/name_store.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vorn {
@@ -19,6 +20,28 @@ auto at_address(std::uint64_t address, NameKind kind) {
   };
 }
 
+bool in_address_order(const IndexNode& left, const IndexNode& right) {
+  if (left.entry->scope != right.entry->scope) return left.entry->scope < right.entry->scope;
+  return compare_by_address(*left.entry, *right.entry) < 0;
+}
+
+bool in_text_order(const IndexNode& left, const IndexNode& right) { return compare_by_text(*left.entry, *right.entry) < 0; }
+
+// Sorted nodes of one scope and kind at one place, or two names of one text, clash.
+bool same_place(const IndexNode& left, const IndexNode& right) {
+  return left.entry->scope == right.entry->scope && compare_by_address(*left.entry, *right.entry) == 0;
+}
+
+bool same_name(const IndexNode& left, const IndexNode& right) {
+  return left.entry->kind == NameKind::name && right.entry->kind == NameKind::name &&
+         compare_name_texts(left.entry->text, right.entry->text) == 0;
+}
+
+template <typename Nodes, typename Order>
+void sort_nodes(Nodes first, Nodes last, Order order) {
+  if (!std::is_sorted(first, last, order)) std::sort(first, last, order);
+}
+
 }  // namespace
 
 NameStore::NameStore() : global_(compare_by_address), local_(compare_by_address), text_(compare_by_text) {}
@@ -29,19 +52,87 @@ IndexNode& NameStore::new_node(NameEntry& entry) {
   return node;
 }
 
-NameResult NameStore::add(NameScope scope, std::uint64_t address, std::string_view text, NameKind kind) {
+NameResult NameStore::refusal(NameScope scope, std::uint64_t address, std::string_view text, NameKind kind) const {
   if (address == all_ones || find_at(scope, address, kind) != nullptr) return NameResult::address_taken;
-  text = text.substr(0, longest_name_text);
   if (kind == NameKind::name && find_name(text) != nullptr) return NameResult::text_taken;
+  return NameResult::added;
+}
+
+void NameStore::link(NameEntry& entry) {
+  IndexNode& by_address = new_node(entry);
+  IndexNode& by_text = new_node(entry);
+  discard_snapshots();
+  index_of(entry.scope).insert(by_address);
+  text_.insert(by_text);
+}
+
+NameResult NameStore::add(NameScope scope, std::uint64_t address, std::string_view text, NameKind kind) {
+  text = text.substr(0, longest_name_text);
+  if (const NameResult refused = refusal(scope, address, text, kind); refused != NameResult::added) return refused;
   try {
-    NameEntry& entry = entry_pool_.emplace_back(NameEntry{address, scope, kind, std::string(text)});
-    IndexNode& by_address = new_node(entry);
-    IndexNode& by_text = new_node(entry);
-    discard_snapshots();
-    index_of(scope).insert(by_address);
-    text_.insert(by_text);
+    link(entry_pool_.emplace_back(NameEntry{address, scope, kind, std::string(text)}));
   } catch (const std::bad_alloc&) {
     return NameResult::no_memory;
+  }
+  return NameResult::added;
+}
+
+NameResult NameStore::add_many(const std::function<void(const EntryTaker&)>& read) {
+  const std::size_t first = entry_pool_.size();
+  bool held = true;
+  read([&](NameScope scope, std::uint64_t address, std::string_view text, NameKind kind) {
+    if (!held) return;
+    try {
+      entry_pool_.emplace_back(NameEntry{address, scope, kind, std::string(text.substr(0, longest_name_text))});
+    } catch (const std::bad_alloc&) {
+      held = false;
+    }
+  });
+  discard_snapshots();
+  const NameResult linked = index_at_once(first) ? NameResult::added : link_each(first);
+  return held ? linked : NameResult::no_memory;
+}
+
+bool NameStore::index_at_once(std::size_t first) {
+  if (count() != 0) return false;
+  const std::size_t nodes_before = node_pool_.size();
+  const std::size_t staged = entry_pool_.size() - first;
+  try {
+    for (int block = 0; block < 2; ++block) {
+      for (std::size_t i = first; i < entry_pool_.size(); ++i) new_node(entry_pool_[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    node_pool_.resize(nodes_before);
+    return false;
+  }
+  const auto by_address = node_pool_.begin() + static_cast<std::ptrdiff_t>(nodes_before);
+  const auto by_text = by_address + static_cast<std::ptrdiff_t>(staged);
+  sort_nodes(by_address, by_text, in_address_order);
+  sort_nodes(by_text, node_pool_.end(), in_text_order);
+  const bool clash = std::adjacent_find(by_address, by_text, same_place) != by_text ||
+                     std::adjacent_find(by_text, node_pool_.end(), same_name) != node_pool_.end() ||
+                     std::any_of(by_address, by_text, [](const IndexNode& node) { return node.entry->address == all_ones; });
+  if (clash) {
+    node_pool_.resize(nodes_before);
+    return false;
+  }
+  const auto locals = std::partition_point(by_address, by_text, [](const IndexNode& node) { return !node.entry->is_local(); });
+  global_.assign_sorted(by_address, locals);
+  local_.assign_sorted(locals, by_text);
+  text_.assign_sorted(by_text, node_pool_.end());
+  return true;
+}
+
+// The slow way, for entries joining others or clashing: each is checked and inserted in turn.
+NameResult NameStore::link_each(std::size_t first) {
+  for (std::size_t i = first; i < entry_pool_.size(); ++i) {
+    const NameEntry& entry = entry_pool_[i];
+    if (refusal(entry.scope, entry.address, entry.text, entry.kind) != NameResult::added) continue;
+    try {
+      link(entry_pool_[i]);
+    } catch (const std::bad_alloc&) {
+      return NameResult::no_memory;
+    }
   }
   return NameResult::added;
 }

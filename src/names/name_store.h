@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <array>
 #include <deque>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +28,12 @@ class NameStore {
 
   // Texts longer than the longest allowed are cut to it.
   NameResult add(NameScope scope, std::uint64_t address, std::string_view text, NameKind kind);
+  // Adds many entries at once (the names kept for a file): `read` hands each to the function it
+  // is given. The indexes are then built in one pass over the sorted entries, not searched and
+  // rebalanced for each. What add() would refuse is left out as add() would leave it out, the
+  // entries taken in the order they came; no_memory when not all could be held.
+  using EntryTaker = std::function<void(NameScope, std::uint64_t, std::string_view, NameKind)>;
+  NameResult add_many(const std::function<void(const EntryTaker&)>& read);
   // Deletes the name with this text (compared as the text index does), of either scope.
   bool delete_name(std::string_view text);
   bool delete_comment(NameScope scope, std::uint64_t address, std::string_view text);
@@ -53,6 +60,13 @@ class NameStore {
  private:
   BalancedIndex& index_of(NameScope scope) { return scope == NameScope::local ? local_ : global_; }
   IndexNode& new_node(NameEntry& entry);
+  // Why add() would refuse the entry, or `added` when it would take it.
+  NameResult refusal(NameScope scope, std::uint64_t address, std::string_view text, NameKind kind) const;
+  void link(NameEntry& entry);
+  // The entries of the pool from `first` on, indexed at once; false, and nothing changed,
+  // when the store is not empty or some of them clash.
+  bool index_at_once(std::size_t first);
+  NameResult link_each(std::size_t first);
   bool unlink(NameEntry* entry);
   NameEntry* entry_at(NameScope scope, std::uint64_t address, NameKind kind) const;
   NameEntry* name_with(std::string_view text) const;

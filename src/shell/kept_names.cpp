@@ -87,8 +87,10 @@ void load_kept_names(FileState& state) {
       keep_every_entry();
     } else if (key) {
       restore_kept_view(state, *key);
-      database->read_names(*key, [](const KeptName& kept) {
-        names.add(static_cast<NameScope>(kept.scope), kept.address, kept.text, static_cast<NameKind>(kept.kind));
+      names.add_many([&](const NameStore::EntryTaker& take) {
+        database->read_names(*key, [&take](const KeptName& kept) {
+          take(static_cast<NameScope>(kept.scope), kept.address, kept.text, static_cast<NameKind>(kept.kind));
+        });
       });
     }
   }

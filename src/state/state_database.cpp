@@ -227,7 +227,8 @@ void StateDatabase::read_names(const FileFingerprint& file, const std::function<
   if (!is_open()) return;
   SqliteStatement select(connection_,
                          "SELECT scope, kind, address, text FROM names JOIN files ON names.file = files.id"
-                         " WHERE files.size = ?1 AND files.digest = ?2");
+                         " WHERE files.size = ?1 AND files.digest = ?2"
+                         " ORDER BY names.scope, names.kind, names.address");
   select.bind(1, static_cast<std::int64_t>(file.size));
   select.bind(2, file.digest);
   KeptName kept;

@@ -61,7 +61,8 @@ class StateDatabase {
 
   std::vector<KeptName> names_of(const FileFingerprint& file);
   // Hands each name and comment kept for `file` to `take` as it is read, so that no copy of
-  // them all is held beside whatever `take` builds.
+  // them all is held beside whatever `take` builds; ordered by scope, kind and address (the
+  // order they are stored in, so no sort is needed).
   void read_names(const FileFingerprint& file, const std::function<void(const KeptName&)>& take);
   // The place (scope, kind, address) now holds `text`, or nothing when it is null.
   void keep_place(const FileFingerprint& file, const KeptName& place, const std::string* text);
@@ -90,6 +91,8 @@ class StateDatabase {
   // stays as it is.
   void keep_history_marks(const std::vector<KeptHistoryFile>& files);
   void forget_history_file(const std::string& name);
+  // The entry of `old_name` now holds `new_name`, in its place, with its mode, offset and mark.
+  void rename_history_file(const std::string& old_name, const std::string& new_name);
   // The texts of input history `history`, newest first, at most `limit`.
   std::vector<std::string> input_texts(int history, int limit);
   // `text` becomes the newest of input history `history`; only the newest `limit` are kept.

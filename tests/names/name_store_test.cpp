@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -156,6 +157,128 @@ TEST(NameStore, SnapshotsFollowEveryChange) {
   store.clear();
   EXPECT_TRUE(store.snapshot(store.text_index()).empty());
   EXPECT_EQ(store.find_name("one"), nullptr);
+}
+
+// Byte-wise with only ASCII letters folded, whatever the length of the common prefix.
+TEST(NameStore, TextsCompareWithOnlyAsciiLettersFolded) {
+  const struct {
+    std::string left;
+    std::string right;
+    int sign;
+  } cases[] = {
+      {"name_0123456789X", "NAME_0123456789x", 0},
+      {"ABCDEFGHz", "abcdefgha", 1},        // equal but for case over the first eight bytes
+      {"xxxxxxxxA", "xxxxxxxx_", 1},        // 'A' folds to 'a', above '_'
+      {"abcdefgh\xE0", "abcdefghz", 1},     // bytes above 0x7F are above ASCII
+      {"abcdefgh\xC0", "abcdefgh\xE0", -1},  // and never folded
+      {"abcdefgh", "abcdefghi", -1},
+      {"sub_401000", "sub_4010", 1},
+      {"", "", 0},
+      {"a", "B", -1},
+  };
+  for (const auto& c : cases) {
+    const int order = compare_name_texts(c.left, c.right);
+    EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.left << " / " << c.right;
+    const int reverse = compare_name_texts(c.right, c.left);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.sign) << c.right << " / " << c.left;
+  }
+}
+
+struct BatchEntry {
+  NameScope scope;
+  std::uint64_t address;
+  std::string text;
+  NameKind kind;
+};
+
+struct Batch {
+  const char* what;
+  std::vector<BatchEntry> entries;
+};
+
+// Every index of the store in order, with each entry's scope, kind, place and text.
+std::string contents_of(const NameStore& store) {
+  std::string dump;
+  for (const BalancedIndex* index : {&store.index(global), &store.index(local), &store.text_index()}) {
+    index->walk([&dump](const NameEntry& entry) {
+      dump += std::to_string(static_cast<int>(entry.scope)) + (entry.is_comment() ? ";" : ":") +
+              std::to_string(entry.address) + "=" + entry.text + " ";
+    });
+    dump += "| ";
+  }
+  return dump;
+}
+
+void add_at_once(NameStore& store, const std::vector<BatchEntry>& entries) {
+  store.add_many([&entries](const NameStore::EntryTaker& take) {
+    for (const BatchEntry& e : entries) take(e.scope, e.address, e.text, e.kind);
+  });
+}
+
+std::vector<BatchEntry> random_batch(std::uint32_t seed, int size, int texts) {
+  std::mt19937 random(seed);
+  std::vector<BatchEntry> entries;
+  for (int i = 0; i < size; ++i) {
+    const std::string text = (random() % 2 != 0 ? "Name_" : "name_") + std::to_string(random() % texts);
+    entries.push_back({random() % 2 != 0 ? local : global, random() % 5000, text, random() % 4 == 0 ? comment : name});
+  }
+  return entries;
+}
+
+// Adding a batch at once leaves the store exactly as adding its entries one by one in the same
+// order does: what add() refuses (a place taken, a name's text taken, the all-ones address) is
+// left out, the first of two clashing entries kept; into an empty store and into one holding
+// names already.
+TEST(NameStore, AddingManyAtOnceKeepsWhatAddingEachKeeps) {
+  const std::string long_text(300, 'x');
+  const Batch batches[] = {
+      {"clean, both scopes and kinds, out of order",
+       {{local, 0x30, "gamma", name}, {global, 0x20, "Beta", name}, {global, 0x20, "two", comment},
+        {global, 0x10, "alpha", name}, {local, 0x10, "beta notes", comment}, {local, 0x5, "Delta", name}}},
+      {"a name's text again but for case",
+       {{global, 0x10, "Loop", name}, {local, 0x8, "LOOP", name}, {global, 0x4, "loop", comment}}},
+      {"one place twice", {{global, 0x10, "first", name}, {global, 0x10, "second", name}}},
+      {"the all-ones address", {{global, ~std::uint64_t{0}, "last", name}, {global, 0, "zero", name}}},
+      {"texts cut to the longest clash",
+       {{global, 1, long_text, name}, {global, 2, std::string(280, 'X'), name}}},
+      {"Cyrillic letters are not folded", {{global, 1, "\xC0\xC1", name}, {global, 2, "\xE0\xE1", name}}},
+      {"many, no clash", random_batch(7, 3000, 1000000)},
+      {"many, clashing", random_batch(8, 3000, 800)},
+  };
+  for (const Batch& batch : batches) {
+    for (const bool holding : {false, true}) {
+      NameStore each;
+      NameStore at_once;
+      if (holding) {
+        for (NameStore* store : {&each, &at_once}) store->add(global, 0x20, "alpha", name);
+      }
+      for (const BatchEntry& e : batch.entries) each.add(e.scope, e.address, e.text, e.kind);
+      add_at_once(at_once, batch.entries);
+      EXPECT_EQ(contents_of(at_once), contents_of(each)) << batch.what << (holding ? ", over a name" : "");
+      expect_sound(at_once.index(global), each.index(global).count());
+      expect_sound(at_once.index(local), each.index(local).count());
+      expect_sound(at_once.text_index(), each.count());
+    }
+  }
+}
+
+// Names added at once are found, deleted, shifted and added to like any others.
+TEST(NameStore, NamesAddedAtOnceTakePartInEveryChange) {
+  NameStore store;
+  add_at_once(store, random_batch(9, 2000, 1000000));
+  const std::size_t loaded = store.count();
+  const NameEntry* some = store.snapshot(store.text_index())[loaded / 2];
+  const NameScope scope = some->scope;
+  const std::uint64_t address = some->address;
+  const NameKind kind = some->kind;
+  EXPECT_EQ(store.find_at(scope, address, kind), some);
+  EXPECT_EQ(store.add(scope, address, "again", kind), NameResult::address_taken);
+  EXPECT_TRUE(store.delete_at(scope, address, kind));
+  EXPECT_EQ(store.add(scope, address, "again", kind), NameResult::added);
+  store.shift(global, 0, 0x10000);
+  EXPECT_EQ(store.count(), loaded);
+  expect_sound(store.text_index(), loaded);
+  expect_sound(store.index(global), store.snapshot(store.index(global)).size());
 }
 
 struct ShiftCase {

@@ -31,6 +31,7 @@
 namespace vorn {
 
 void (*history_file_removed)(std::string_view name) = nullptr;
+void (*history_file_renamed)(std::string_view old_name, std::string_view new_name) = nullptr;
 
 namespace {
 
@@ -131,10 +132,12 @@ int rename_entry(HistoryRun& run) {
     return keep_running;
   }
   if (name.find('/') == std::string::npos) name.insert(0, folder_of(renamed.name()));
+  const std::string old_name(renamed.name());
   if (!renamed.set_name(name)) {
     show_message("File name too long");
     return keep_running;
   }
+  if (history_file_renamed != nullptr && old_name != name) history_file_renamed(old_name, name);
   return chosen_entry(run);
 }
 

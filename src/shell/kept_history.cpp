@@ -14,8 +14,6 @@
 namespace vorn {
 namespace {
 
-bool earlier_files_joined = false;
-
 int capacity_of(int history) { return history_shapes[static_cast<std::size_t>(history)].capacity; }
 
 bool in_ring(std::string_view name) {
@@ -39,18 +37,27 @@ void join_ring(const KeptHistoryFile& file) {
   file_ring.entries[static_cast<std::size_t>(file_ring.count++)] = entry;
 }
 
-void input_entered(int history, std::string_view text) {
+// Each change goes to the database at once when one is open.
+template <typename Write>
+void write_change(Write write) {
   StateDatabase* database = user_state();
   if (database == nullptr) return;
-  database->keep_input_text(history, text, capacity_of(history));
+  write(*database);
   tell_state_notice();
 }
 
+void input_entered(int history, std::string_view text) {
+  write_change([&](StateDatabase& database) { database.keep_input_text(history, text, capacity_of(history)); });
+}
+
 void file_removed(std::string_view name) {
-  StateDatabase* database = user_state();
-  if (database == nullptr) return;
-  database->forget_history_file(std::string(name));
-  tell_state_notice();
+  write_change([&](StateDatabase& database) { database.forget_history_file(std::string(name)); });
+}
+
+void file_renamed(std::string_view old_name, std::string_view new_name) {
+  write_change([&](StateDatabase& database) {
+    database.rename_history_file(std::string(old_name), std::string(new_name));
+  });
 }
 
 }  // namespace
@@ -66,8 +73,6 @@ void load_kept_input_histories() {
 }
 
 void join_kept_history_files() {
-  if (earlier_files_joined) return;
-  earlier_files_joined = true;
   StateDatabase* database = user_state();
   if (database == nullptr) return;
   for (const KeptHistoryFile& file : database->history_files(file_ring_capacity)) join_ring(file);
@@ -95,8 +100,8 @@ void keep_ring_history() {
 void install_history_keeping() {
   history_entry_added = input_entered;
   history_file_removed = file_removed;
+  history_file_renamed = file_renamed;
 }
 
-void reset_kept_history() { earlier_files_joined = false; }
 
 }  // namespace vorn

@@ -92,7 +92,6 @@ void reset_records() {
   reset_files_pass();
   reset_replace();
   reset_user_state();
-  reset_kept_history();
 }
 
 namespace {
@@ -115,7 +114,6 @@ void build_file_data(FileState& state) {
   detect_open_file(state);
   names_file_detected();
   load_kept_names(state);
-  join_kept_history_files();
   // A kept translation table may no longer be in the list.
   call_hook(code_pages_file_opened, state);
 }
@@ -181,6 +179,8 @@ void start_up(int argc, char** argv, ConsoleBackend& backend) {
   load_kept_input_histories();
   reset_view_bars();
   set_up_file_list(command_line);
+  // Before the first file opens, so that the files of earlier runs are offered when it cannot be.
+  join_kept_history_files();
   locate_help_file();
   load_xlat_file(data_directory());
   load_chv_file(data_directory());

@@ -73,6 +73,16 @@ void StateDatabase::forget_history_file(const std::string& name) {
   });
 }
 
+void StateDatabase::rename_history_file(const std::string& old_name, const std::string& new_name) {
+  write([&] {
+    // The entry the new name had, if any, gives way: the renamed one takes its place.
+    SqliteStatement rename(connection_, "UPDATE OR REPLACE history SET name = ?2 WHERE name = ?1");
+    rename.bind(1, old_name);
+    rename.bind(2, new_name);
+    return finished(rename.step());
+  });
+}
+
 std::vector<std::string> StateDatabase::input_texts(int history, int limit) {
   std::vector<std::string> texts;
   if (!is_open()) return texts;

@@ -55,6 +55,41 @@ TEST(KeptHistory, ARemovedFileStaysRemoved) {
   EXPECT_EQ(file_ring.count, 1);
 }
 
+// An entry renamed in the history is kept under its new name only: opened under it, or not
+// found there and left in the history.
+TEST(KeptHistory, ARenamedFileIsKeptUnderItsNewNameOnly) {
+  const testing::StateHome home;
+  const testing::TempDir dir;
+  const std::string first = dir.write("first.bin", std::string(0x100, 'a'));
+  const std::string second = dir.write("second.bin", std::string(0x100, 'b'));
+  const std::string third = dir.write("third.bin", std::string(0x100, 'c'));
+  const std::string missing = (dir.path() / "missing.bin").string();
+  run_headless({first}, "");
+  run_headless({second}, "Ctrl-Backspace Down Ctrl-Enter \"third.bin\" Enter");
+  HeadlessRun listed = run_headless({second}, "Ctrl-Backspace", {120, 25});
+  EXPECT_FALSE(screen_shows(listed, first));
+  EXPECT_TRUE(screen_shows(listed, third));
+
+  run_headless({second}, "Ctrl-Backspace End Ctrl-Enter \"missing.bin\" Enter Esc Esc");
+  listed = run_headless({second}, "Ctrl-Backspace", {120, 25});
+  EXPECT_FALSE(screen_shows(listed, third));
+  EXPECT_TRUE(screen_shows(listed, missing));
+}
+
+// When the file named cannot be opened, the file history (not the browser) offers the files
+// of earlier runs once the message is closed.
+TEST(KeptHistory, TheFilesOfEarlierRunsAreOfferedWhenTheFirstCannotBeOpened) {
+  const testing::StateHome home;
+  const testing::TempDir dir;
+  const std::string first = dir.write("first.bin", std::string(0x100, 'a'));
+  run_headless({first}, "");
+  const std::string missing = (dir.path() / "missing.bin").string();
+  const HeadlessRun offered = run_headless({missing}, "Esc", {120, 25});
+  EXPECT_TRUE(screen_shows(offered, "Text\u2502" "00000000\u2502" + first));
+  run_headless({missing}, "Esc End Enter");
+  EXPECT_EQ(current_file().name(), first);
+}
+
 // The texts entered in each input history are there in the next run, newest first, as many
 // as the history holds.
 TEST(KeptHistory, TheInputHistoriesOfTheLastRunsAreThere) {

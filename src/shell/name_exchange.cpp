@@ -199,14 +199,23 @@ int import_names(const std::string& file, std::istream& in, std::ostream& errors
   return 0;
 }
 
+// The exchange option may stand anywhere among the arguments, its FILE right after it; the
+// only other argument it takes is --no-state, before or after them.
 std::optional<int> run_name_exchange(const std::vector<std::string>& arguments) {
-  if (arguments.empty() || (arguments[0] != "--export-names" && arguments[0] != "--import-names")) return std::nullopt;
-  if (arguments.size() != 2) {
-    std::cerr << "Usage: vorn " << arguments[0] << " FILE\n";
+  const auto option = std::ranges::find_if(arguments, [](const std::string& argument) {
+    return argument == "--export-names" || argument == "--import-names";
+  });
+  if (option == arguments.end()) return std::nullopt;
+  std::vector<std::string> others(arguments.begin(), option);
+  if (option + 1 != arguments.end()) others.insert(others.end(), option + 2, arguments.end());
+  const bool only_no_state = std::ranges::all_of(others, [](const std::string& other) { return other == "--no-state"; });
+  if (option + 1 == arguments.end() || !only_no_state) {
+    std::cerr << "Usage: vorn [--no-state] " << *option << " FILE\n";
     return 2;
   }
-  if (arguments[0] == "--export-names") return export_names(arguments[1], std::cout, std::cerr);
-  return import_names(arguments[1], std::cin, std::cerr);
+  if (!others.empty()) turn_state_off();
+  const std::string& file = option[1];
+  return *option == "--export-names" ? export_names(file, std::cout, std::cerr) : import_names(file, std::cin, std::cerr);
 }
 
 }  // namespace vorn

@@ -127,5 +127,31 @@ TEST(NameExchange, FaultsAreToldWithAFailingStatus) {
   EXPECT_FALSE(std::filesystem::exists(home.folder()));
 }
 
+// --no-state with an exchange, before or after it, turns the database off for it: the export
+// is told there is nothing kept, and no folder is made. Any other word is refused.
+TEST(NameExchange, NoStateGoesWithAnExchangeInAnyOrder) {
+  const testing::TempDir dir;
+  const testing::StateHome home;
+  const std::string file = dir.write("file.bin", "x");
+  const std::vector<std::vector<std::string>> orders = {
+      {"--no-state", "--export-names", file}, {"--export-names", file, "--no-state"}};
+  for (const std::vector<std::string>& arguments : orders) {
+    reset_user_state();
+    ::testing::internal::CaptureStderr();
+    const std::optional<int> status = run_name_exchange(arguments);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(status.has_value()) << arguments[0];
+    EXPECT_EQ(*status, 1) << arguments[0];
+    EXPECT_NE(errors.find("no names are kept"), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(home.folder()));
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run_name_exchange({"--export-names", file, "other"}), 2);
+  EXPECT_EQ(run_name_exchange({"--no-state", "--export-names"}), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Usage: vorn [--no-state] --export-names FILE"), std::string::npos);
+  EXPECT_EQ(run_name_exchange({"--no-state", file}), std::nullopt);
+  reset_user_state();
+}
+
 }  // namespace
 }  // namespace vorn

@@ -58,21 +58,34 @@ inline constexpr std::array<std::uint8_t, 5> utf8_lead_payload_mask = {0, 0x7F, 
 
 inline bool is_utf8_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// The character whose first byte is bytes[0]; `bytes` must not be empty. Inline: the Text view
-// decodes every character of a page with it.
-[[gnu::always_inline]] inline Utf8Decoded decode_utf8(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t lead = bytes[0];
-  const Utf8LeadRule rule = utf8_lead_rules[lead];
-  if (rule.length <= 1) return {lead, 1, rule.length == 1 ? Utf8Status::valid : Utf8Status::invalid};
-  char32_t code = lead & utf8_lead_payload_mask[rule.length];
-  for (std::uint8_t i = 1; i < rule.length; ++i) {
+// The character of `length` bytes whose lead byte, bytes[0], has the rule `rule`. Each length
+// is a function of its own, so that a walk over characters that calls the one its lead byte
+// picks steps on by a constant and reads the next character without waiting for this one.
+template <std::uint8_t length>
+[[gnu::always_inline]] inline Utf8Decoded decode_utf8_of_length(std::span<const std::uint8_t> bytes, Utf8LeadRule rule) {
+  char32_t code = bytes[0] & utf8_lead_payload_mask[length];
+  for (std::uint8_t i = 1; i < length; ++i) {
     if (i >= bytes.size()) return {0, i, Utf8Status::incomplete};
     const std::uint8_t next = bytes[i];
     const bool fits = i == 1 ? next >= rule.second_low && next <= rule.second_high : is_utf8_continuation(next);
     if (!fits) return {0, i, Utf8Status::invalid};
     code = (code << 6) | (next & 0x3Fu);
   }
-  return {code, rule.length, Utf8Status::valid};
+  return {code, length, Utf8Status::valid};
+}
+
+// The character whose first byte is bytes[0]; `bytes` must not be empty. Inline: the Text view
+// decodes every character of a page with it.
+[[gnu::always_inline]] inline Utf8Decoded decode_utf8(std::span<const std::uint8_t> bytes) {
+  const std::uint8_t lead = bytes[0];
+  const Utf8LeadRule rule = utf8_lead_rules[lead];
+  switch (rule.length) {
+    case 1: return {lead, 1, Utf8Status::valid};
+    case 2: return decode_utf8_of_length<2>(bytes, rule);
+    case 3: return decode_utf8_of_length<3>(bytes, rule);
+    case 4: return decode_utf8_of_length<4>(bytes, rule);
+    default: return {lead, 1, Utf8Status::invalid};
+  }
 }
 
 // The bytes a view takes for the character at bytes[0]: its length when it is valid, else 1

@@ -30,11 +30,69 @@ struct RowWalk {
   bool limit_reached;
 };
 
+// Steps back over units one at a time, each read through the scan's checks.
+struct UnitStepBack {
+  const TextScan& scan;
+
+  int columns(std::uint64_t at) const { return scan.columns_looking_back(at); }
+  std::uint64_t before(std::uint64_t at) const { return scan.unit_before(at); }
+};
+
+// Steps back over UTF-8 characters straight from the window. A well-formed character before
+// `at` is found by its lead byte 1-3 bytes back and read once, for both its start and its
+// columns, which the walk asks for next; each length steps back by a constant, so the walk
+// reads on without waiting for the decoding. Anything else is stepped over as the scan does.
+struct Utf8StepBack {
+  const TextScan& scan;
+  std::uint64_t known = no_offset;  // the start the last step found, and its columns
+  int known_columns = 0;
+
+  int columns(std::uint64_t at) const { return at == known ? known_columns : scan.columns_looking_back(at); }
+
+  std::uint64_t before(std::uint64_t at) {
+    const std::uint64_t last = at - 1;
+    if (last < scan.characters.end && last - scan.window_start >= longest_utf8_sequence - 1) {
+      const std::uint8_t* bytes = scan.window + (last - scan.window_start);
+      if (bytes[0] < 0x80) return found(last, scan.tabs && bytes[0] == tab_code ? tab_columns_looking_back : 1);
+      if (is_utf8_continuation(bytes[0])) {
+        if (!is_utf8_continuation(bytes[-1])) {
+          if (whole_character_before<2>(last)) return known;
+        } else if (!is_utf8_continuation(bytes[-2])) {
+          if (whole_character_before<3>(last)) return known;
+        } else if (!is_utf8_continuation(bytes[-3])) {
+          if (whole_character_before<4>(last)) return known;
+        }
+      }
+    }
+    const std::uint64_t start = scan.unit_before(at);
+    return found(start, scan.columns_looking_back(start));
+  }
+
+ private:
+  std::uint64_t found(std::uint64_t start, int columns) {
+    known = start;
+    known_columns = columns;
+    return start;
+  }
+
+  // Whether a well-formed character of `length` bytes ends at `last`; it is then the one found.
+  template <std::uint8_t length>
+  bool whole_character_before(std::uint64_t last) {
+    const std::uint64_t start = last + 1 - length;
+    const std::uint8_t* bytes = scan.window + (start - scan.window_start);
+    const Utf8LeadRule rule = utf8_lead_rules[bytes[0]];
+    if (rule.length != length) return false;
+    const Utf8Decoded read = decode_utf8_of_length<length>(std::span(bytes, length), rule);
+    if (!read.valid()) return false;
+    found(start, look_of(read.code).cells);
+    return true;
+  }
+};
+
 // Walks back from `from` one unit at a time. A line feed stops the walk only when it ends at or
 // before `from`: a walk that starts on a line feed belongs to the row that the line feed ends.
-RowWalk walk_to_row_start(std::uint64_t from, int limit) {
-  ensure_visible(from, static_cast<std::uint32_t>(text_line_length() * bytes_per_column() + 2));
-  const TextScan scan;
+template <typename StepBack>
+RowWalk walk_back(const TextScan& scan, std::uint64_t from, int limit, StepBack step) {
   if (from == 0 || scan.line_feed_ends_before(from)) return {from, false};
   std::uint64_t at = from;
   int columns = 0;
@@ -48,9 +106,16 @@ RowWalk walk_to_row_start(std::uint64_t from, int limit) {
       return {at, true};
     }
     if (at < scan.window_start + scan.unit) return {at, false};
-    columns += scan.columns_looking_back(at);
-    at = scan.unit_before(at);
+    columns += step.columns(at);
+    at = step.before(at);
   }
+}
+
+RowWalk walk_to_row_start(std::uint64_t from, int limit) {
+  ensure_visible(from, static_cast<std::uint32_t>(text_line_length() * bytes_per_column() + 2));
+  const TextScan scan;
+  if (scan.utf8) return walk_back(scan, from, limit, Utf8StepBack{scan});
+  return walk_back(scan, from, limit, UnitStepBack{scan});
 }
 
 // Whether an expanded tab lies in [from, end): only then do rows hold fewer units than columns.

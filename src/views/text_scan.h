@@ -59,7 +59,8 @@ struct TextScan {
     const bool inside = match_offset != no_offset && offset >= match_offset && offset - match_offset < match_length;
     return inside ? match_colour : text_colour;
   }
-  bool line_feed_at(std::uint64_t offset) const {
+  // Inline: the walks over rows ask it at every unit.
+  [[gnu::always_inline]] bool line_feed_at(std::uint64_t offset) const {
     return offset < size && unit_at(offset) == line_feed.first &&
            unit_at(offset + line_feed_bytes - unit) == line_feed.last;
   }

@@ -1,6 +1,8 @@
 #include "views/utf8_rows.h"
 
 #include <algorithm>
+#include <span>
+#include <type_traits>
 
 #include "platform/cp866_unicode.h"
 #include "platform/unicode_text.h"
@@ -8,6 +10,14 @@
 
 namespace vorn {
 namespace {
+
+// A character of `length` bytes as a row reads it from `bytes`, which hold the rest of what is
+// read: one that they cut short counts as broken.
+template <std::uint8_t length>
+[[gnu::always_inline]] inline Utf8Decoded whole_character(std::span<const std::uint8_t> bytes, Utf8LeadRule rule) {
+  const Utf8Decoded read = decode_utf8_of_length<length>(bytes.first(std::min(bytes.size(), longest_utf8_sequence)), rule);
+  return read.status == Utf8Status::incomplete ? Utf8Decoded{} : read;
+}
 
 // A row's bytes read straight from the window, for a row that lies in it (with the bytes its
 // last character may take) and holds no part of the last match: the common case.
@@ -18,10 +28,9 @@ struct WindowBytes {
   std::uint8_t colour;
 
   std::uint8_t byte(std::uint64_t offset) const { return window[offset - window_start]; }
-  Utf8Decoded character_at(std::uint64_t offset) const {
-    const std::span<const std::uint8_t> bytes(window + (offset - window_start), std::min<std::uint64_t>(end - offset, longest_utf8_sequence));
-    const Utf8Decoded read = decode_utf8(bytes);
-    return read.status == Utf8Status::incomplete ? Utf8Decoded{} : read;
+  template <std::uint8_t length>
+  Utf8Decoded character_of_length(std::uint64_t offset, Utf8LeadRule rule) const {
+    return whole_character<length>(std::span(window + (offset - window_start), end - offset), rule);
   }
   std::uint8_t colour_at(std::uint64_t) const { return colour; }
 };
@@ -32,7 +41,11 @@ struct CheckedBytes {
   const TextScan& scan;
 
   std::uint8_t byte(std::uint64_t offset) const { return scan.byte(offset); }
-  Utf8Decoded character_at(std::uint64_t offset) const { return scan.characters.character_at(offset); }
+  template <std::uint8_t length>
+  Utf8Decoded character_of_length(std::uint64_t offset, Utf8LeadRule rule) const {
+    const std::span<const std::uint8_t> bytes = scan.characters.bytes_from(offset);
+    return bytes.empty() ? Utf8Decoded{} : whole_character<length>(bytes, rule);
+  }
   std::uint8_t colour_at(std::uint64_t offset) const { return scan.colour_at(offset); }
 };
 
@@ -42,11 +55,27 @@ void put_cell(TextRow* row, int column, char32_t code, std::uint8_t attr) {
   row->attrs[static_cast<std::size_t>(column)] = attr;
 }
 
+// What became of a character of 2-4 bytes the layout read.
+enum class Placing : std::uint8_t { placed, row_full, broken };
+
 template <typename Bytes>
 std::uint64_t lay_out(const TextScan& scan, const Bytes& bytes, std::uint64_t offset, std::uint64_t last, TextRow* row) {
   const int length = text_line_length();
   const auto line_feed_first = static_cast<std::uint8_t>(scan.line_feed.first);
   int column = 0;
+  // Puts a character read at `offset` in its cells when it is whole and fits the row.
+  const auto place = [&](const Utf8Decoded& read) {
+    if (!read.valid()) return Placing::broken;
+    const CharacterLook& look = look_of(read.code);
+    if (column + look.cells > length) return Placing::row_full;
+    if (look.cells > 0) {
+      const std::uint8_t colour = bytes.colour_at(offset);
+      put_cell(row, column, look.shown, colour);
+      if (look.cells == 2) put_cell(row, column + 1, wide_tail, colour);
+    }
+    column += look.cells;
+    return Placing::placed;
+  };
   while (offset < last) {
     const std::uint8_t byte = bytes.byte(offset);
     if (byte < 0x80) {
@@ -63,23 +92,26 @@ std::uint64_t lay_out(const TextScan& scan, const Bytes& bytes, std::uint64_t of
       ++offset;
       continue;
     }
-    const Utf8Decoded read = bytes.character_at(offset);
-    if (!read.valid()) {
-      if (column + 1 > length) break;
-      const std::uint8_t colour = bytes.colour_at(offset);
-      put_cell(row, column++, replacement_character, colour == scan.text_colour ? scan.broken_colour : colour);
-      ++offset;
-      continue;
+    // Each length takes a path of its own that steps on by a constant, so the next character's
+    // bytes are read while this one is still being decoded and looked up.
+    const Utf8LeadRule rule = utf8_lead_rules[byte];
+    const auto step = [&](auto bytes_long) {
+      const Placing placing = place(bytes.template character_of_length<bytes_long()>(offset, rule));
+      if (placing == Placing::placed) offset += bytes_long();
+      return placing;
+    };
+    Placing placing = Placing::broken;
+    switch (rule.length) {
+      case 2: placing = step(std::integral_constant<std::uint8_t, 2>{}); break;
+      case 3: placing = step(std::integral_constant<std::uint8_t, 3>{}); break;
+      case 4: placing = step(std::integral_constant<std::uint8_t, 4>{}); break;
+      default: break;
     }
-    const CharacterLook& look = look_of(read.code);
-    if (column + look.cells > length) break;
-    if (look.cells > 0) {
-      const std::uint8_t colour = bytes.colour_at(offset);
-      put_cell(row, column, look.shown, colour);
-      if (look.cells == 2) put_cell(row, column + 1, wide_tail, colour);
-    }
-    column += look.cells;
-    offset += read.length;
+    if (placing == Placing::placed) continue;
+    if (placing == Placing::row_full || column + 1 > length) break;
+    const std::uint8_t colour = bytes.colour_at(offset);
+    put_cell(row, column++, replacement_character, colour == scan.text_colour ? scan.broken_colour : colour);
+    ++offset;
   }
   // A line feed right after a full row ends that row: an exactly full line takes no empty row.
   return offset < scan.size && scan.line_feed_at(offset) ? offset + scan.line_feed_bytes : offset;

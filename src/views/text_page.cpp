@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "console/key_codes.h"
 #include "console/keyboard.h"
 #include "records/file_ring.h"
+#include "records/program_state.h"
 #include "records/settings.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
@@ -36,25 +38,92 @@ std::uint64_t align_text_unit(std::uint64_t offset) {
   return (offset & ~std::uint64_t{1}) + static_cast<std::uint64_t>(current_file().code_page.parity & 1);
 }
 
+namespace {
+
+// What a page's UTF-8 rows depend on besides where they start: the layout and the file's bytes
+// (one epoch of the remembered row starts), the window they were read from, the last match,
+// shown in its own colour, and the number of rows.
+struct PageInputs {
+  std::uint64_t epoch = 0;
+  std::uint64_t window_start = 0;
+  std::uint64_t window_end = 0;
+  std::uint64_t match_offset = 0;
+  std::uint64_t match_length = 0;
+  std::size_t rows = 0;
+
+  friend bool operator==(const PageInputs&, const PageInputs&) = default;
+};
+
+PageInputs page_inputs() {
+  const FileState& state = current_file();
+  return {row_starts_epoch(),         state.buffer_start,
+          state.buffer_end,           program.last_match.offset,
+          program.last_match.length,  data_rows().size()};
+}
+
+// The inputs of the last page built from UTF-8 rows; nothing when the last page was not one.
+std::optional<PageInputs> kept_page_inputs;
+
+// Puts in place the rows of the page from `top` that the last page holds, moved to where the
+// new page has them, and returns how many rows at its top are in place (their row_offsets
+// too): the rows of a page a few rows further down, of the same page moved sideways, or, a
+// row further up, all but the first, which is laid out.
+std::size_t rows_kept_for(std::uint64_t top) {
+  if (kept_page_inputs != page_inputs()) return 0;
+  const std::span<TextRow> rows = data_rows();
+  const std::span<std::uint64_t> offsets = std::span(text_page.row_offsets).first(rows.size() + 1);
+  const std::span<std::uint64_t> starts = offsets.first(rows.size());
+  const auto shared = std::ranges::find(starts, top);
+  if (shared == starts.begin()) return rows.size();
+  if (shared != starts.end()) {
+    const auto from = shared - starts.begin();
+    std::copy(rows.begin() + from, rows.end(), rows.begin());
+    std::copy(shared, offsets.end(), offsets.begin());
+    return rows.size() - static_cast<std::size_t>(from);
+  }
+  if (rows.empty() || top >= offsets.front()) return 0;
+  TextRow above;
+  const std::uint64_t next = build_row(top, above);
+  const bool joins = next == offsets.front();
+  if (joins) {
+    std::copy_backward(rows.begin(), rows.end() - 1, rows.end());
+    std::copy_backward(offsets.begin(), offsets.end() - 1, offsets.end());
+  }
+  rows.front() = above;
+  offsets[0] = top;
+  offsets[1] = next;
+  return joins ? rows.size() : 1;
+}
+
+}  // namespace
+
 void build_text_page() {
   FileState& state = current_file();
   state.top_offset = align_text_unit(state.top_offset);
   // A row takes at most a line's worth of units and the line feed after them.
   ensure_visible(state.top_offset, static_cast<std::uint32_t>(view_rows * (text_line_length() + 2)));
-  std::uint64_t offset = state.top_offset;
+  const std::uint64_t top = state.top_offset;
+  const bool utf8 = utf8_mode();
   // UTF-8 rows from a line start, or from a row start already known, are the rows that paging
   // back finds: they are remembered, so that it finds them without laying their lines out.
-  const bool remembered = utf8_mode() && (line_starts_at(offset) || known_row_start(offset));
-  std::array<std::uint64_t, max_screen_rows + 1> starts{offset};
+  const bool remembered = utf8 && (line_starts_at(top) || known_row_start(top));
+  const std::size_t count = data_rows().size();
+  std::array<std::uint64_t, max_screen_rows + 1>& offsets = text_page.row_offsets;
+  std::size_t row = utf8 ? rows_kept_for(top) : 0;
+  if (row == 0) offsets[0] = top;
+  for (; row < count; ++row) offsets[row + 1] = build_row(offsets[row], text_page.rows[row]);
+  text_page.next_row_offset = count > 0 ? offsets[1] : top;
+  state.page_end = offsets[count];
+  kept_page_inputs.reset();
+  if (!utf8) return;
+  kept_page_inputs = page_inputs();
+  if (!remembered) return;
+  std::array<std::uint64_t, max_screen_rows + 1> starts{top};
   std::size_t start_count = 1;
-  text_page.next_row_offset = offset;
-  for (std::size_t row = 0; row < data_rows().size(); ++row) {
-    offset = build_row(offset, text_page.rows[row]);
-    if (row == 0) text_page.next_row_offset = offset;
-    if (offset > starts[start_count - 1]) starts[start_count++] = offset;
+  for (std::size_t end = 1; end <= count; ++end) {
+    if (offsets[end] > starts[start_count - 1]) starts[start_count++] = offsets[end];
   }
-  state.page_end = offset;
-  if (remembered) remember_row_starts(std::span(starts).first(start_count));
+  remember_row_starts(std::span(starts).first(start_count));
 }
 
 void show_text_page() {

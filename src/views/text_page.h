@@ -12,6 +12,8 @@ namespace vorn {
 
 struct TextPage {
   std::array<TextRow, max_screen_rows> rows{};
+  // Where each row of the last build starts, and after the last row the page's end.
+  std::array<std::uint64_t, max_screen_rows + 1> row_offsets{};
   std::uint64_t next_row_offset = 0;  // where the second row starts, after the last build
 };
 
@@ -24,7 +26,9 @@ extern bool text_match_pending;
 // The offset moved onto a code unit of the file's parity (unchanged for bytes).
 std::uint64_t align_text_unit(std::uint64_t offset);
 
-// Builds the page from the current file's top offset: the rows, next_row_offset and page_end.
+// Builds the page from the current file's top offset: the rows, row_offsets, next_row_offset
+// and page_end. A page of UTF-8 rows takes the rows it shares with the page built before it
+// from that page, when nothing the rows depend on has changed since.
 void build_text_page();
 // Copies each row's slice from the scroll column to the view rows of the screen image.
 void show_text_page();

@@ -39,6 +39,7 @@ struct RowStarts {
   // [line_free_first, line_free_last] holds no line start; empty when first > last.
   std::uint64_t line_free_first = 1;
   std::uint64_t line_free_last = 0;
+  std::uint64_t epoch = 0;
 };
 
 RowStarts row_starts;
@@ -100,7 +101,13 @@ void remember_line_free(std::uint64_t from, std::uint64_t to) {
   row_starts.line_free_last = joins ? std::max(to, row_starts.line_free_last) : to;
 }
 
+std::uint64_t row_starts_epoch() {
+  current_run();
+  return row_starts.epoch;
+}
+
 void forget_row_starts() {
+  ++row_starts.epoch;
   row_starts.starts.clear();
   row_starts.line_free_first = 1;
   row_starts.line_free_last = 0;

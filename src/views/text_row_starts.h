@@ -29,6 +29,10 @@ std::uint64_t line_free_from(std::uint64_t end);
 // Notes that no line starts in [from, to].
 void remember_line_free(std::uint64_t from, std::uint64_t to);
 
+// A count that moves on each time the run is emptied: rows laid out under one count were laid
+// out under one layout, from the file's bytes as the view last read them.
+std::uint64_t row_starts_epoch();
+
 // Empties the run and the stretch without line starts: the file's bytes or what the rows depend on may have changed.
 void forget_row_starts();
 

@@ -1,5 +1,6 @@
 // Lays out arbitrary bytes as the Text view's UTF-8 rows and moves over them: no row may take
-// more cells than its line length, and going down rows (or pages) and back up as many must
+// more cells than its line length, each row of a page (some taken from the page before) is the
+// row laid out afresh from its start, and going down rows (or pages) and back up as many must
 // pass the same row starts in the opposite order. The first byte gives the options (bit 0
 // wrapped, bit 1 tabs expanded, bits 2-3 the line feed, bit 4 text made of pieces), the second
 // the view's width, the third the view's height and the number of steps; the rest is the file:
@@ -71,23 +72,40 @@ void require_rows_within_width() {
   }
 }
 
+// Each row of the page is the row laid out afresh from where the page says it starts, and ends
+// where the next one starts.
+void require_page_as_laid_out() {
+  for (std::size_t row = 0; row < static_cast<std::size_t>(vorn::view_rows); ++row) {
+    vorn::TextRow fresh;
+    const std::uint64_t next = vorn::build_row(vorn::text_page.row_offsets[row], fresh);
+    const vorn::TextRow& shown = vorn::text_page.rows[row];
+    require(next == vorn::text_page.row_offsets[row + 1] && fresh.cells == shown.cells && fresh.attrs == shown.attrs);
+  }
+}
+
+// Builds the page at the current top and checks it.
+void build_page() {
+  vorn::build_text_page();
+  require_rows_within_width();
+  require_page_as_laid_out();
+}
+
 std::uint64_t top() { return vorn::current_file().top_offset; }
 
 // Steps down `steps` times (fewer at the end of the file), then up as many: each step up must
 // land on the row start the step down left.
 void require_steps_retraced(bool (*down)(), void (*up)(), int steps) {
   vorn::current_file().top_offset = 0;
-  vorn::build_text_page();
+  build_page();
   std::vector<std::uint64_t> tops = {top()};
   for (int step = 0; step < steps && down(); ++step) {
-    vorn::build_text_page();
-    require_rows_within_width();
+    build_page();
     tops.push_back(top());
   }
   for (std::size_t back = tops.size() - 1; back > 0; --back) {
     up();
     require(top() == tops[back - 1]);
-    vorn::build_text_page();
+    build_page();
   }
 }
 

@@ -414,5 +414,23 @@ TEST_F(TextViewTest, Utf8PagingBackOverALongLineRetracesThePagesPagedForward) {
   }
 }
 
+// A move by a few rows or sideways takes the rows it shares with the page before from that
+// page: the page is the one laid out afresh, which F2 F2 (the layout changed and changed back)
+// forces at the same top.
+TEST_F(TextViewTest, Utf8PagesMovedByRowsShowTheRowsLaidOutAfresh) {
+  const std::string moves[] = {"Down", "Down Down Down", "Down Up", "Up", "PgDn Up Up", "PgDn Down Up Up Up Down",
+                               "Right", "PgDn Right Down Left Up", "Ctrl-End Up Up Down"};
+  for (const std::string& bytes : {utf8_lines(), long_utf8_line()}) {
+    for (const char* wrap : {"", "F2 "}) {
+      for (const std::string& move : moves) {
+        const std::string keys = "F8 Down Enter " + std::string(wrap) + "Down PgDn " + move;
+        const HeadlessRun kept = text(bytes, keys + " Home");
+        EXPECT_EQ(page_of(kept), page_of(text(bytes, keys + " F2 F2"))) << wrap << move;
+        EXPECT_EQ(view_attributes(kept, 5), view_attributes(text(bytes, keys + " F2 F2"), 5)) << wrap << move;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,8 +1,9 @@
 // The kept state with 100,000 kept names, each figure beside a peer in the same run:
 // - opening a file (a real executable, vorn-script itself) end to end: the whole run of
 //   vorn-script at 250x150 with no key (start-up, the first frame, exit), beside the same run
-//   with VORN_STATE=off; the names menu (F4 F2 F12) as the difference of the runs with and
-//   without those keys. Goals: 50 ms each.
+//   with VORN_STATE=off; in the Text view (the kept view of a new file: it shows no names) and
+//   in the Hex view kept from the last run (it shows the names at the cursor); the names menu
+//   (F4 F2 F12) as the difference of the runs with and without those keys. Goals: 50 ms each.
 // - adding a name with its transaction written: the 99th percentile of 2,000 adds, beside a
 //   64-byte write with fdatasync to a file in the same folder. Goal: 2 ms.
 // - the fingerprint of a 16 TiB sparse file (two MiB read and hashed), beside hashing two MiB
@@ -120,19 +121,24 @@ void open_with_kept_names(benchmark::State& state) {
     return;
   }
   bench::PeerTimes kept{0, 0};
+  bench::PeerTimes kept_hex{0, 0};
   bench::PeerTimes off{0, 0};
   bench::PeerTimes menu{0, 0};
   for (auto _ : state) {
+    const bench::PeerTimes to_text = run_times("F4 Home Enter", true);  // the next run opens in Text
     const bench::PeerTimes opened = run_times("", true);
     const bench::PeerTimes opened_off = run_times("", false);
     const bench::PeerTimes with_menu = run_times("F4 F2 F12", true);
-    const bench::PeerTimes to_hex = run_times("F4 F2", true);
-    if (opened.wall < 0 || opened_off.wall < 0 || with_menu.wall < 0 || to_hex.wall < 0) {
+    const bench::PeerTimes to_hex = run_times("F4 F2", true);  // and from here on in Hex
+    const bench::PeerTimes opened_hex = run_times("", true);
+    if (to_text.wall < 0 || opened.wall < 0 || opened_off.wall < 0 || with_menu.wall < 0 || to_hex.wall < 0 ||
+        opened_hex.wall < 0) {
       state.SkipWithError("vorn-script failed");
       return;
     }
     state.SetIterationTime(opened.wall);
     kept = {kept.wall + opened.wall, kept.cpu + opened.cpu};
+    kept_hex = {kept_hex.wall + opened_hex.wall, kept_hex.cpu + opened_hex.cpu};
     off = {off.wall + opened_off.wall, off.cpu + opened_off.cpu};
     menu = {menu.wall + with_menu.wall - to_hex.wall, menu.cpu + with_menu.cpu - to_hex.cpu};
   }
@@ -143,6 +149,9 @@ void open_with_kept_names(benchmark::State& state) {
   state.counters["state_off_cpu_ms"] = 1e3 * off.cpu / runs;
   state.counters["first_frame_per_state_off"] = kept.wall / off.wall;
   state.counters["first_frame_per_goal"] = kept.wall / runs / 50e-3;
+  state.counters["hex_first_frame_ms"] = 1e3 * kept_hex.wall / runs;
+  state.counters["hex_first_frame_cpu_ms"] = 1e3 * kept_hex.cpu / runs;
+  state.counters["hex_first_frame_per_goal"] = kept_hex.wall / runs / 50e-3;
   state.counters["names_menu_ms"] = 1e3 * menu.wall / runs;
   state.counters["names_menu_cpu_ms"] = 1e3 * menu.cpu / runs;
   state.counters["names_menu_per_goal"] = menu.wall / runs / 50e-3;

@@ -77,7 +77,20 @@ NameResult NameStore::add(NameScope scope, std::uint64_t address, std::string_vi
   return NameResult::added;
 }
 
-NameResult NameStore::add_many(const std::function<void(const EntryTaker&)>& read) {
+void NameStore::add_when_used(EntryReader read) {
+  settle();
+  waiting_ = std::move(read);
+}
+
+void NameStore::settle() const {
+  if (!waiting_) return;
+  const EntryReader read = std::move(waiting_);
+  waiting_ = nullptr;
+  const_cast<NameStore&>(*this).add_many(read);
+}
+
+NameResult NameStore::add_many(const EntryReader& read) {
+  settle();
   const std::size_t first = entry_pool_.size();
   bool held = true;
   read([&](NameScope scope, std::uint64_t address, std::string_view text, NameKind kind) {
@@ -164,10 +177,12 @@ const NameEntry* NameStore::find_at(NameScope scope, std::uint64_t address, Name
 const NameEntry* NameStore::find_name(std::string_view text) const { return name_with(text); }
 
 NameEntry* NameStore::entry_at(NameScope scope, std::uint64_t address, NameKind kind) const {
+  settle();
   return index(scope).find(at_address(address, kind));
 }
 
 NameEntry* NameStore::name_with(std::string_view text) const {
+  settle();
   return text_.find([text](const NameEntry& entry) {
     if (const int order = compare_name_texts(text, entry.text)) return order;
     return entry.kind == NameKind::name ? 0 : -1;
@@ -175,6 +190,7 @@ NameEntry* NameStore::name_with(std::string_view text) const {
 }
 
 void NameStore::clear() {
+  waiting_ = nullptr;
   discard_snapshots();
   global_.clear();
   local_.clear();
@@ -198,6 +214,7 @@ bool NameStore::shift_fits(NameScope scope, std::uint64_t from, std::uint64_t di
 
 std::size_t NameStore::shift(NameScope scope, std::uint64_t from, std::uint64_t distance) {
   if (distance == 0) return 0;
+  settle();
   std::size_t moved = 0;
   BalancedIndex& index = index_of(scope);
   index.walk([&](NameEntry& entry) {

@@ -33,7 +33,12 @@ class NameStore {
   // rebalanced for each. What add() would refuse is left out as add() would leave it out, the
   // entries taken in the order they came; no_memory when not all could be held.
   using EntryTaker = std::function<void(NameScope, std::uint64_t, std::string_view, NameKind)>;
-  NameResult add_many(const std::function<void(const EntryTaker&)>& read);
+  using EntryReader = std::function<void(const EntryTaker&)>;
+  NameResult add_many(const EntryReader& read);
+  // The same, but only when the store is first looked at or changed: a file's kept names are
+  // read only if something uses them, so a view that shows none opens without reading them.
+  // clear() drops them unread.
+  void add_when_used(EntryReader read);
   // Deletes the name with this text (compared as the text index does), of either scope.
   bool delete_name(std::string_view text);
   bool delete_comment(NameScope scope, std::uint64_t address, std::string_view text);
@@ -49,15 +54,26 @@ class NameStore {
   // index in order afterwards, whatever the sign. Returns how many moved.
   std::size_t shift(NameScope scope, std::uint64_t from, std::uint64_t distance);
 
-  const BalancedIndex& index(NameScope scope) const { return scope == NameScope::local ? local_ : global_; }
-  const BalancedIndex& text_index() const { return text_; }
-  std::size_t count() const { return text_.count(); }
+  const BalancedIndex& index(NameScope scope) const {
+    settle();
+    return scope == NameScope::local ? local_ : global_;
+  }
+  const BalancedIndex& text_index() const {
+    settle();
+    return text_;
+  }
+  std::size_t count() const {
+    settle();
+    return text_.count();
+  }
 
   // The entries of an index in its order, built on demand and kept until the next change.
   const std::vector<NameEntry*>& snapshot(const BalancedIndex& source);
   void discard_snapshots();
 
  private:
+  // Adds the names waiting for their first use, if any.
+  void settle() const;
   BalancedIndex& index_of(NameScope scope) { return scope == NameScope::local ? local_ : global_; }
   IndexNode& new_node(NameEntry& entry);
   // Why add() would refuse the entry, or `added` when it would take it.
@@ -79,6 +95,9 @@ class NameStore {
   // Per index (global, local, text): its snapshot and whether it is up to date.
   std::array<std::vector<NameEntry*>, 3> snapshots_;
   std::array<bool, 3> snapshot_valid_{};
+  // The reader of the names to add on first use; empty when none wait. Mutable because a first
+  // look through a const store adds them: they belonged to it from the start.
+  mutable EntryReader waiting_;
 };
 
 // The names of the open file.

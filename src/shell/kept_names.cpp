@@ -76,6 +76,8 @@ void tell_state_notice() {
 
 // A file read again with the same content keeps its names as they are. When the content changed
 // under names the user made, those names go on with it and are kept for the new content too.
+// The names kept for a file are read when first used (a view that shows none opens without
+// them); a fault met then is told with the next change written.
 void load_kept_names(FileState& state) {
   StateDatabase* database = user_state();
   if (database == nullptr) return;
@@ -87,8 +89,10 @@ void load_kept_names(FileState& state) {
       keep_every_entry();
     } else if (key) {
       restore_kept_view(state, *key);
-      names.add_many([&](const NameStore::EntryTaker& take) {
-        database->read_names(*key, [&take](const KeptName& kept) {
+      names.add_when_used([file = *key](const NameStore::EntryTaker& take) {
+        StateDatabase* kept_in = user_state();
+        if (kept_in == nullptr) return;
+        kept_in->read_names(file, [&take](const KeptName& kept) {
           take(static_cast<NameScope>(kept.scope), kept.address, kept.text, static_cast<NameKind>(kept.kind));
         });
       });

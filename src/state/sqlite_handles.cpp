@@ -64,10 +64,12 @@ void SqliteStatement::reset() {
 
 std::int64_t SqliteStatement::integer(int column) const { return sqlite3_column_int64(handle_, column); }
 
-std::string SqliteStatement::text(int column) const {
+std::string SqliteStatement::text(int column) const { return std::string(text_view(column)); }
+
+std::string_view SqliteStatement::text_view(int column) const {
   const unsigned char* bytes = sqlite3_column_text(handle_, column);
-  return bytes == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(bytes),
-                                                        static_cast<std::size_t>(sqlite3_column_bytes(handle_, column)));
+  return bytes == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(bytes),
+                                                                  static_cast<std::size_t>(sqlite3_column_bytes(handle_, column)));
 }
 
 std::vector<std::uint8_t> SqliteStatement::blob(int column) const {

@@ -56,6 +56,8 @@ class SqliteStatement {
   void reset();
   std::int64_t integer(int column) const;
   std::string text(int column) const;
+  // The same text without a copy, valid until the next step or reset.
+  std::string_view text_view(int column) const;
   std::vector<std::uint8_t> blob(int column) const;
 
  private:

@@ -236,7 +236,7 @@ void StateDatabase::read_names(const FileFingerprint& file, const std::function<
     kept.scope = static_cast<std::uint8_t>(row.integer(0));
     kept.kind = static_cast<std::uint8_t>(row.integer(1));
     kept.address = static_cast<std::uint64_t>(row.integer(2));
-    kept.text = row.text(3);
+    kept.text.assign(row.text_view(3));  // its room reused row after row
     take(kept);
   });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -279,6 +280,48 @@ TEST(NameStore, NamesAddedAtOnceTakePartInEveryChange) {
   EXPECT_EQ(store.count(), loaded);
   expect_sound(store.text_index(), loaded);
   expect_sound(store.index(global), store.snapshot(store.index(global)).size());
+}
+
+// Names waiting for their first use are read by whatever first looks at or changes the store,
+// once, and then take part like any others; clear() drops them unread.
+TEST(NameStore, NamesAddedWhenUsedAreReadOnTheirFirstUseOnly) {
+  const std::vector<BatchEntry> kept = {{global, 0x10, "start", name}, {global, 0x10, "entry", comment},
+                                        {local, 0x400010, "main", name}, {global, 0x20, "START", name}};
+  const struct {
+    const char* what;
+    std::function<void(NameStore&)> use;
+    std::size_t count_after;
+  } uses[] = {
+      {"count", [](NameStore& store) { store.count(); }, 3},
+      {"find at", [](NameStore& store) { EXPECT_NE(store.find_at(global, 0x10, name), nullptr); }, 3},
+      {"find by text", [](NameStore& store) { EXPECT_NE(store.find_name("MAIN"), nullptr); }, 3},
+      {"an index", [](NameStore& store) { EXPECT_EQ(store.index(local).count(), 1u); }, 3},
+      {"the text index", [](NameStore& store) { EXPECT_EQ(store.snapshot(store.text_index()).size(), 3u); }, 3},
+      {"add", [](NameStore& store) { EXPECT_EQ(store.add(global, 0x30, "Start", name), NameResult::text_taken); }, 3},
+      {"add many", [](NameStore& store) { store.add_many([](const NameStore::EntryTaker& take) { take(global, 0x10, "x", name); }); }, 3},
+      {"delete", [](NameStore& store) { EXPECT_TRUE(store.delete_at(global, 0x10, comment)); }, 2},
+      {"shift", [](NameStore& store) { EXPECT_EQ(store.shift(global, 0, 0x100), 2u); }, 3},
+  };
+  for (const auto& use : uses) {
+    NameStore store;
+    int reads = 0;
+    store.add_when_used([&](const NameStore::EntryTaker& take) {
+      ++reads;
+      for (const BatchEntry& e : kept) take(e.scope, e.address, e.text, e.kind);
+    });
+    EXPECT_EQ(reads, 0) << use.what;
+    use.use(store);
+    EXPECT_EQ(reads, 1) << use.what;
+    EXPECT_EQ(store.count(), use.count_after) << use.what;
+    EXPECT_EQ(reads, 1) << use.what;
+    expect_sound(store.text_index(), use.count_after);
+  }
+  NameStore store;
+  int reads = 0;
+  store.add_when_used([&reads](const NameStore::EntryTaker&) { ++reads; });
+  store.clear();
+  EXPECT_EQ(store.count(), 0u);
+  EXPECT_EQ(reads, 0);
 }
 
 struct ShiftCase {

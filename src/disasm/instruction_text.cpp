@@ -12,53 +12,49 @@ namespace {
 constexpr std::string_view hex_digits = "0123456789ABCDEF";
 constexpr std::size_t mnemonic_column = 12;
 
-constexpr std::array<std::string_view, 8> base_names_16 = {
-    "[bx][si]", "[bx][di]", "[bp][si]", "[bp][di]", "[si]", "[di]", "[bp]", "[bx]"};
-constexpr std::array<std::string_view, 16> base_names_32 = {
+constexpr auto base_names_16 = short_texts(std::array<std::string_view, 8>{
+    "[bx][si]", "[bx][di]", "[bp][si]", "[bp][di]", "[si]", "[di]", "[bp]", "[bx]"});
+constexpr auto base_names_32 = short_texts(std::array<std::string_view, 16>{
     "[eax]", "[ecx]", "[edx]", "[ebx]", "[esp]", "[ebp]", "[esi]", "[edi]",
-    "[r8d]", "[r9d]", "[r10d]", "[r11d]", "[r12d]", "[r13d]", "[r14d]", "[r15d]"};
-constexpr std::array<std::string_view, 16> base_names_64 = {
+    "[r8d]", "[r9d]", "[r10d]", "[r11d]", "[r12d]", "[r13d]", "[r14d]", "[r15d]"});
+constexpr auto base_names_64 = short_texts(std::array<std::string_view, 16>{
     "[rax]", "[rcx]", "[rdx]", "[rbx]", "[rsp]", "[rbp]", "[rsi]", "[rdi]",
-    "[r8]", "[r9]", "[r10]", "[r11]", "[r12]", "[r13]", "[r14]", "[r15]"};
+    "[r8]", "[r9]", "[r10]", "[r11]", "[r12]", "[r13]", "[r14]", "[r15]"});
+constexpr auto instruction_pointer_bases = short_texts(std::array<std::string_view, 2>{"[rip]", "[eip]"});
 
 // A base or index register in brackets, by the address size.
-constexpr std::string_view address_register(int address_size, int number) {
+constexpr const ShortText& address_register(int address_size, int number) {
   if (address_size == 2) return base_names_16[number & 7];
   return address_size == 8 ? base_names_64[number & 0xF] : base_names_32[number & 0xF];
 }
 
-constexpr std::string_view segment_override(std::uint8_t prefix) {
+constexpr auto segment_overrides = short_texts(std::array<std::string_view, 7>{"", "es:", "cs:", "ss:", "ds:", "fs:", "gs:"});
+
+constexpr const ShortText& segment_override(std::uint8_t prefix) {
   switch (prefix) {
-    case 0x26: return "es:";
-    case 0x2E: return "cs:";
-    case 0x36: return "ss:";
-    case 0x3E: return "ds:";
-    case 0x64: return "fs:";
-    case 0x65: return "gs:";
-    default: return "";
+    case 0x26: return segment_overrides[1];
+    case 0x2E: return segment_overrides[2];
+    case 0x36: return segment_overrides[3];
+    case 0x3E: return segment_overrides[4];
+    case 0x64: return segment_overrides[5];
+    case 0x65: return segment_overrides[6];
+    default: return segment_overrides[0];
   }
 }
 
-constexpr std::string_view size_prefix(int size) {
-  switch (size) {
-    case 1: return "b,";
-    case 2: return "w,";
-    case 4: return "d,";
-    case 6: return "f,";
-    case 8: return "q,";
-    case 10: return "t,";
-    case 12: return "dq,";
-    default: return "";
-  }
+// The size letter before a memory operand, by the operand's size in bytes.
+constexpr auto size_prefixes = short_texts(std::array<std::string_view, 13>{
+    "", "b,", "w,", "", "d,", "", "f,", "", "q,", "", "t,", "", "dq,"});
+
+constexpr const ShortText& size_prefix(int size) {
+  return size_prefixes[static_cast<std::size_t>(size) < size_prefixes.size() ? static_cast<std::size_t>(size) : 0];
 }
 
-constexpr std::string_view scale_text(int scale) {
-  switch (scale) {
-    case 2: return "*2";
-    case 4: return "*4";
-    case 8: return "*8";
-    default: return "";
-  }
+// The index's scale, by the scale factor (1 is not written).
+constexpr auto scale_texts = short_texts(std::array<std::string_view, 9>{"", "", "*2", "", "*4", "", "", "", "*8"});
+
+constexpr const ShortText& scale_text(int scale) {
+  return scale_texts[static_cast<std::size_t>(scale) < scale_texts.size() ? static_cast<std::size_t>(scale) : 0];
 }
 
 std::string_view error_text(int error) {
@@ -100,21 +96,42 @@ std::int64_t sign_extend(std::uint64_t value, int size) {
   return static_cast<std::int64_t>(value << shift) >> shift;
 }
 
-std::string_view register_name(RegisterKind kind, int number, int size) {
+// The register names as short pieces, row by row as register_rows holds them.
+constexpr auto register_pieces = [] {
+  std::array<std::array<ShortText, 16>, register_rows.size()> rows{};
+  for (std::size_t row = 0; row < rows.size(); ++row) rows[row] = short_texts(*register_rows[row]);
+  return rows;
+}();
+constexpr auto rex_byte_pieces = short_texts(rex_byte_names);
+constexpr ShortText unknown_register("?");
+
+// The rows of register_rows, in its order.
+enum RegisterRow : std::size_t { segment_row, byte_row, word_row, dword_row, qword_row, x87_row, mmx_row, xmm_row, control_row, debug_row, test_row };
+static_assert(register_rows[segment_row] == &segment_names && register_rows[byte_row] == &byte_names &&
+              register_rows[word_row] == &word_names && register_rows[dword_row] == &dword_names &&
+              register_rows[qword_row] == &qword_names && register_rows[x87_row] == &x87_names &&
+              register_rows[mmx_row] == &mmx_names && register_rows[xmm_row] == &xmm_names &&
+              register_rows[control_row] == &control_names && register_rows[debug_row] == &debug_names &&
+              register_rows[test_row] == &test_names && register_rows.size() == test_row + 1);
+
+const ShortText& register_name(RegisterKind kind, int number, int size) {
   const int n = number & 0xF;
   switch (kind) {
-    case RegisterKind::segment: return segment_names[n];
+    case RegisterKind::segment: return register_pieces[segment_row][n];
     case RegisterKind::general:
-      if (size == 1 && number >= rex_byte_register_first) return rex_byte_names[(number - rex_byte_register_first) & 3];
-      return size == 1 ? byte_names[n] : size == 2 ? word_names[n] : size == 8 ? qword_names[n] : dword_names[n];
-    case RegisterKind::x87: return x87_names[n];
-    case RegisterKind::mmx: return mmx_names[n];
-    case RegisterKind::xmm: return xmm_names[n];
-    case RegisterKind::control: return control_names[n];
-    case RegisterKind::debug: return debug_names[n];
-    case RegisterKind::test: return test_names[n];
+      if (size == 1 && number >= rex_byte_register_first) return rex_byte_pieces[(number - rex_byte_register_first) & 3];
+      return size == 1   ? register_pieces[byte_row][n]
+             : size == 2 ? register_pieces[word_row][n]
+             : size == 8 ? register_pieces[qword_row][n]
+                         : register_pieces[dword_row][n];
+    case RegisterKind::x87: return register_pieces[x87_row][n];
+    case RegisterKind::mmx: return register_pieces[mmx_row][n];
+    case RegisterKind::xmm: return register_pieces[xmm_row][n];
+    case RegisterKind::control: return register_pieces[control_row][n];
+    case RegisterKind::debug: return register_pieces[debug_row][n];
+    case RegisterKind::test: return register_pieces[test_row][n];
   }
-  return "?";
+  return unknown_register;
 }
 
 // Writes operands of one instruction; holds what every operand needs.
@@ -148,7 +165,7 @@ struct OperandWriter {
     const bool has_index = o.memory_flags & memory_flag::index;
     const bool rip_relative = o.memory_flags & memory_flag::rip_relative;
     if (has_base) out.text.append(address_register(o.address_size, o.base));
-    if (rip_relative) out.text.append(o.address_size == 8 ? "[rip]" : "[eip]");
+    if (rip_relative) out.text.append(instruction_pointer_bases[o.address_size == 8 ? 0 : 1]);
     if (has_index) {
       out.text.append(address_register(o.address_size, o.index));
       out.text.append(scale_text(o.scale));
@@ -225,7 +242,7 @@ struct OperandWriter {
       case OperandClass::direct_offset: direct_offset(o); break;
       case OperandClass::vxd_service: vxd_service(o); break;
     }
-    out.text.append(out.operand_suffix.view());
+    if (!out.operand_suffix.empty()) out.text.append(out.operand_suffix.view());
   }
 };
 
@@ -238,7 +255,7 @@ void write_prefix(const Instruction& in, TextLine& text) {
 
 void write_mnemonic(const Instruction& in, TextLine& text) {
   if (in.error == decode_error::none) {
-    text.append(mnemonic_text(descriptor::mnemonic(in.descriptor)));
+    text.append(mnemonic_piece(descriptor::mnemonic(in.descriptor)));
   } else if (in.error == decode_error::invalid_in_mode) {
     text.append("#UD(");
     text.append(in.mode == 2 ? "16" : in.mode == 4 ? "32" : "64");

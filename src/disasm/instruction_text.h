@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "disasm/instruction.h"
+#include "disasm/short_text.h"
 
 namespace vorn {
 
@@ -55,6 +56,12 @@ struct TextLine {
     const std::size_t n = std::min(text.size(), capacity - length);
     copy_text(text.data(), n, chars.data() + length);
     length += n;
+  }
+  // A short piece in one move of all its sixteen bytes, where the line has room for them.
+  void append(const ShortText& piece) {
+    if (length + ShortText::room > capacity) return append(piece.view());
+    std::memcpy(chars.data() + length, piece.chars.data(), ShortText::room);
+    length += piece.size;
   }
   // Appends one blank, and more up to the column, as far as they fit. The few blanks before
   // the operands are stored as sixteen at once where there is room: a fill of a variable count

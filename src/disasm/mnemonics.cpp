@@ -1,5 +1,6 @@
 #include "disasm/mnemonics.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vorn {
@@ -87,11 +88,18 @@ constexpr std::array<std::string_view, mnemonic_count> mnemonic_texts = {
 
 static_assert(static_cast<int>(Mnemonic::xsetbv) == mnemonic_count - 1);
 
+static_assert(std::ranges::all_of(mnemonic_texts, [](std::string_view text) { return text.size() <= ShortText::room; }),
+              "every mnemonic fits a short piece whole");
+constexpr std::array<ShortText, mnemonic_count> mnemonic_pieces = short_texts(mnemonic_texts);
+constexpr ShortText not_a_mnemonic("<n/a>");
+
 }  // namespace
 
-std::string_view mnemonic_text(int index) {
-  if (index < 0 || index >= mnemonic_count) return "<n/a>";
-  return mnemonic_texts[index];
+std::string_view mnemonic_text(int index) { return mnemonic_piece(index).view(); }
+
+const ShortText& mnemonic_piece(int index) {
+  if (index < 0 || index >= mnemonic_count) return not_a_mnemonic;
+  return mnemonic_pieces[index];
 }
 
 }  // namespace vorn

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "disasm/short_text.h"
+
 namespace vorn {
 
 // One name per mnemonic, in list order. Texts that are not identifiers get a spelled-out name:
@@ -76,5 +78,7 @@ inline constexpr int mnemonic_count = 727;
 
 // The text of a mnemonic index; an index of 727 or more gives "<n/a>".
 std::string_view mnemonic_text(int index);
+// The same text as a short piece, the form a line takes it in.
+const ShortText& mnemonic_piece(int index);
 
 }  // namespace vorn

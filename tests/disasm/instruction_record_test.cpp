@@ -2,6 +2,7 @@
 // annotations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -163,6 +164,19 @@ TEST(InstructionText, LinesTakePiecesOfAnyLengthAndCutAtTheirCapacity) {
   EXPECT_EQ(full.view().substr(TextLine::capacity - 4), "x123");
   full.append("more");
   EXPECT_EQ(full.length, TextLine::capacity);
+}
+
+// A short piece goes in whole where the line has room and is cut like any text at its end.
+TEST(InstructionText, LinesTakeShortPiecesWholeOrCutAtTheirCapacity) {
+  const ShortText piece("xmm15");
+  for (const std::size_t before : {std::size_t{0}, TextLine::capacity - 16, TextLine::capacity - 5, TextLine::capacity - 3}) {
+    TextLine line;
+    line.append(std::string(before, 'x'));
+    line.append(piece);
+    const std::size_t kept = std::min<std::size_t>(5, TextLine::capacity - before);
+    EXPECT_EQ(line.length, before + kept) << before;
+    EXPECT_EQ(line.view().substr(before), std::string_view("xmm15").substr(0, kept)) << before;
+  }
 }
 
 // Hooks that make every call visible in the text.

@@ -45,10 +45,11 @@ struct TextScan {
   std::uint8_t broken_colour = broken_byte_colour(text_colour);
   WindowUtf8 characters;
 
-  std::uint8_t byte(std::uint64_t offset) const {
+  // Inline, as line_feed_at: asked at every unit of a walk.
+  [[gnu::always_inline]] std::uint8_t byte(std::uint64_t offset) const {
     return offset >= window_start && offset < window_end ? window[offset - window_start] : 0;
   }
-  std::uint16_t unit_at(std::uint64_t offset) const {
+  [[gnu::always_inline]] std::uint16_t unit_at(std::uint64_t offset) const {
     if (unit == 1) return byte(offset);
     return static_cast<std::uint16_t>(byte(offset) | byte(offset + 1) << 8);
   }

@@ -19,18 +19,18 @@ template <std::uint8_t length>
   return read.status == Utf8Status::incomplete ? Utf8Decoded{} : read;
 }
 
-// A row's bytes read straight from the window, for a row that lies in it (with the bytes its
-// last character may take) and holds no part of the last match: the common case.
+// A row's bytes read straight from the window, for a row that lies in it with the 3 bytes after
+// it, which its last character may take, and holds no part of the last match: the common case.
+// A character is read from 4 bytes without looking where the window ends.
 struct WindowBytes {
   const std::uint8_t* window;
   std::uint64_t window_start;
-  std::uint64_t end;  // past the last byte read, as WindowUtf8 has it
   std::uint8_t colour;
 
   std::uint8_t byte(std::uint64_t offset) const { return window[offset - window_start]; }
   template <std::uint8_t length>
   Utf8Decoded character_of_length(std::uint64_t offset, Utf8LeadRule rule) const {
-    return whole_character<length>(std::span(window + (offset - window_start), end - offset), rule);
+    return whole_character<length>(std::span(window + (offset - window_start), longest_utf8_sequence), rule);
   }
   std::uint8_t colour_at(std::uint64_t) const { return colour; }
 };
@@ -127,8 +127,8 @@ bool match_within(const TextScan& scan, std::uint64_t from, std::uint64_t to) {
 std::uint64_t lay_out_utf8_row(const TextScan& scan, std::uint64_t offset, TextRow* row) {
   const std::uint64_t last = std::min(scan.size, offset + utf8_row_bytes);
   const std::uint64_t end = scan.characters.end;
-  if (offset >= scan.window_start && last <= end && !match_within(scan, offset, last)) {
-    return lay_out(scan, WindowBytes{scan.window, scan.window_start, end, scan.text_colour}, offset, last, row);
+  if (offset >= scan.window_start && last + longest_utf8_sequence - 1 <= end && !match_within(scan, offset, last)) {
+    return lay_out(scan, WindowBytes{scan.window, scan.window_start, scan.text_colour}, offset, last, row);
   }
   return lay_out(scan, CheckedBytes{scan}, offset, last, row);
 }

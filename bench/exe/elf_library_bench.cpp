@@ -3,7 +3,9 @@
 // size and beside `nm -D` (goal: under 50 ms); the names menu opened on it, as the run with F12
 // less the run without (goal: under 50 ms). And in the engine, a Decode page at 250x150 of code
 // with a symbol on every line and a named call target in it, beside the same page of the same
-// program stripped of its symbols (goal: under 1 ms).
+// program stripped of its symbols (goal: under 1 ms). The names menu's two costs are also timed in
+// the engine, each on its own: reading the library's symbols on first use, and ordering them by
+// their shown (demangled) texts.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +23,7 @@
 #include "exe/executable_state.h"
 #include "large_file_peers.h"
 #include "names/name_lookup.h"
+#include "names/symbol_names.h"
 #include "records/file_ring.h"
 #include "temp_files.h"
 #include "viewer_session.h"
@@ -112,6 +115,47 @@ void names_menu_opening(benchmark::State& state) {
   state.counters["over_hex_view_run"] = with_menu.wall / without.wall;
 }
 BENCHMARK(names_menu_opening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The library open in the headless viewer with its image detected, its symbols not yet read.
+void detect_library() {
+  install_executable_formats();
+  install_names();
+  detect_open_file(current_file());
+}
+
+void symbols_first_read(benchmark::State& state) {
+  if (library_missing(state)) return;
+  const testing::ViewerSession session({250, 150}, library);
+  std::size_t count = 0;
+  for (auto _ : state) {
+    detect_library();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = bench::thread_cpu_seconds();
+    count = open_file_symbols().size();
+    state.SetIterationTime(bench::seconds_since(start));
+    state.counters["cpu_ms"] += (bench::thread_cpu_seconds() - cpu_start) * 1000;
+  }
+  state.counters["cpu_ms"] /= static_cast<double>(state.iterations());
+  state.counters["symbols"] = static_cast<double>(count);
+}
+BENCHMARK(symbols_first_read)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void symbols_ordered_by_text(benchmark::State& state) {
+  if (library_missing(state)) return;
+  const testing::ViewerSession session({250, 150}, library);
+  detect_library();
+  open_file_symbols();
+  for (auto _ : state) {
+    forget_symbol_texts();
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = bench::thread_cpu_seconds();
+    benchmark::DoNotOptimize(symbols_by_text().data());
+    state.SetIterationTime(bench::seconds_since(start));
+    state.counters["cpu_ms"] += (bench::thread_cpu_seconds() - cpu_start) * 1000;
+  }
+  state.counters["cpu_ms"] /= static_cast<double>(state.iterations());
+}
+BENCHMARK(symbols_ordered_by_text)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 400 functions of one instruction each, a call to the next: every line has its label and a
 // named target.

@@ -1,8 +1,12 @@
 #include "exe/elf_symbols.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exe/byte_fields.h"
@@ -23,6 +27,8 @@ constexpr std::uint8_t binding_weak = 2;
 // The x86 PLT: entries of 16 bytes; .plt starts with one entry shared by all.
 constexpr std::uint64_t plt_entry_size = 16;
 constexpr std::uint8_t plt_rank = 6;
+// Text set aside for each PLT entry's "name@plt" before the names are known: most fit.
+constexpr std::uint64_t plt_name_room = 64;
 
 struct RawSymbol {
   std::uint32_t name = 0;
@@ -31,12 +37,13 @@ struct RawSymbol {
   std::uint64_t value = 0;
 };
 
-// A symbol table with its string table, both as read from the file.
+// A symbol table as read from the file; its string table is read into the symbols' own text.
 struct SymbolTable {
   std::vector<std::uint8_t> entries;
-  std::vector<std::uint8_t> strings;
   std::size_t entry_size = 0;
   bool is_64 = false;
+  std::uint32_t strings = 0;    // where the string table starts in the symbols' text
+  std::uint64_t names_end = 0;  // a name starting here or later has no zero in its table
 
   std::size_t count() const { return entry_size != 0 ? entries.size() / entry_size : 0; }
 
@@ -46,21 +53,79 @@ struct SymbolTable {
     return {dword_field(entry, 0), byte_field(entry, 12), word_field(entry, 14), dword_field(entry, 4)};
   }
 
-  std::string_view name(const RawSymbol& symbol) const { return string_in_table(strings, symbol.name); }
+  // Where a symbol's name starts in the symbols' text; nullopt for a name outside its table or
+  // without a zero before the table's end.
+  std::optional<std::uint32_t> name_at(const RawSymbol& symbol) const {
+    if (symbol.name >= names_end) return std::nullopt;
+    return static_cast<std::uint32_t>(strings + symbol.name);
+  }
 };
 
-std::optional<SymbolTable> load_table(ByteSource& source, const ElfHeader& header, std::span<const ElfSection> sections,
-                                      std::size_t index) {
-  if (index >= sections.size()) return std::nullopt;
-  const ElfSection& table = sections[index];
-  if (table.type != elf_section_symtab && table.type != elf_section_dynsym) return std::nullopt;
-  const std::size_t smallest = header.is_64 ? 24 : 16;
-  const std::uint64_t entry_size = table.entry_size != 0 ? table.entry_size : smallest;
-  if (entry_size < smallest || entry_size > table.size || table.link >= sections.size()) return std::nullopt;
-  SymbolTable loaded{read_section_bytes(source, table), read_section_bytes(source, sections[table.link]),
-                     static_cast<std::size_t>(entry_size), header.is_64};
-  return loaded;
+// A string table read whole into the symbols' text, once for all the tables that use it.
+struct LoadedStrings {
+  std::uint32_t section = 0;
+  std::uint32_t start = 0;
+  std::uint64_t names_end = 0;
+};
+
+std::optional<LoadedStrings> load_strings(ByteSource& source, const ElfSection& table, std::uint32_t section,
+                                          FileSymbols& symbols) {
+  const std::uint64_t size = table.in_file(source.size()) ? table.size : 0;
+  const std::optional<FileSymbols::TextRoom> room = symbols.add_text_room(static_cast<std::size_t>(size));
+  if (!room) return std::nullopt;
+  const std::span<std::uint8_t> bytes(reinterpret_cast<std::uint8_t*>(room->bytes.data()), room->bytes.size());
+  const std::int64_t read = bytes.empty() ? 0 : source.read(table.offset, bytes);
+  const auto filled = static_cast<std::size_t>(std::max<std::int64_t>(read, 0));
+  const auto last_zero = std::find(std::make_reverse_iterator(bytes.begin() + static_cast<std::ptrdiff_t>(filled)),
+                                   bytes.rend(), std::uint8_t{0});
+  return LoadedStrings{section, room->start, static_cast<std::uint64_t>(bytes.rend() - last_zero)};
 }
+
+// The symbol tables of the image, each with its string table loaded once.
+class SymbolTables {
+ public:
+  SymbolTables(ByteSource& source, const ElfHeader& header, std::span<const ElfSection> sections, FileSymbols& symbols)
+      : source_(source), header_(header), sections_(sections), symbols_(symbols) {}
+
+  const SymbolTable* table(std::size_t index) {
+    for (const auto& [loaded_index, table] : tables_) {
+      if (loaded_index == index) return &table;
+    }
+    std::optional<SymbolTable> loaded = load_table(index);
+    if (!loaded) return nullptr;
+    return &tables_.emplace_back(index, std::move(*loaded)).second;
+  }
+
+ private:
+  std::optional<SymbolTable> load_table(std::size_t index) {
+    if (index >= sections_.size()) return std::nullopt;
+    const ElfSection& table = sections_[index];
+    if (table.type != elf_section_symtab && table.type != elf_section_dynsym) return std::nullopt;
+    const std::size_t smallest = header_.is_64 ? 24 : 16;
+    const std::uint64_t entry_size = table.entry_size != 0 ? table.entry_size : smallest;
+    if (entry_size < smallest || entry_size > table.size || table.link >= sections_.size()) return std::nullopt;
+    const std::optional<LoadedStrings> strings = strings_of(table.link);
+    if (!strings) return std::nullopt;
+    return SymbolTable{read_section_bytes(source_, table), static_cast<std::size_t>(entry_size), header_.is_64,
+                       strings->start, strings->names_end};
+  }
+
+  std::optional<LoadedStrings> strings_of(std::uint32_t section) {
+    for (const LoadedStrings& loaded : strings_) {
+      if (loaded.section == section) return loaded;
+    }
+    std::optional<LoadedStrings> loaded = load_strings(source_, sections_[section], section, symbols_);
+    if (loaded) strings_.push_back(*loaded);
+    return loaded;
+  }
+
+  ByteSource& source_;
+  const ElfHeader& header_;
+  std::span<const ElfSection> sections_;
+  FileSymbols& symbols_;
+  std::deque<std::pair<std::size_t, SymbolTable>> tables_;  // a table handed out stays where it is
+  std::vector<LoadedStrings> strings_;
+};
 
 // Functions rank before objects, and global names before weak and local ones, so that the
 // name a program exports is the one shown for its address.
@@ -77,13 +142,14 @@ std::optional<std::uint8_t> symbol_rank(const RawSymbol& symbol) {
 }
 
 void add_table_symbols(const SymbolTable& table, FileSymbols& symbols) {
-  symbols.reserve(table.count(), table.strings.size());
+  symbols.reserve(table.count(), 0);
   for (std::size_t i = 0; i < table.count(); ++i) {
     const RawSymbol symbol = table.symbol(i);
     const std::optional<std::uint8_t> rank = symbol_rank(symbol);
-    if (!rank) continue;
+    const std::optional<std::uint32_t> name = table.name_at(symbol);
+    if (!rank || !name) continue;
     const SymbolKind kind = *rank < 3 ? SymbolKind::function : SymbolKind::object;
-    symbols.add(symbol.value, table.name(symbol), kind, *rank);
+    symbols.add_named(symbol.value, *name, kind, *rank);
   }
 }
 
@@ -120,12 +186,12 @@ const ElfSection* plt_relocations(std::span<const ElfSection> sections) {
 }
 
 void add_plt_entries(ByteSource& source, const ElfHeader& header, std::span<const ElfSection> sections,
-                     FileSymbols& symbols) {
+                     SymbolTables& tables, FileSymbols& symbols) {
   const ElfSection* relocations = plt_relocations(sections);
   const std::optional<PltStubs> stubs = plt_stubs(sections);
   if (relocations == nullptr || !stubs || stubs->end < stubs->start) return;
-  const std::optional<SymbolTable> table = load_table(source, header, sections, relocations->link);
-  if (!table) return;
+  const SymbolTable* table = tables.table(relocations->link);
+  if (table == nullptr) return;
   const bool with_addend = relocations->type == section_rela;
   const std::size_t smallest = header.is_64 ? (with_addend ? 24 : 16) : (with_addend ? 12 : 8);
   const std::uint64_t entry_size = relocations->entry_size != 0 ? relocations->entry_size : smallest;
@@ -137,22 +203,38 @@ void add_plt_entries(ByteSource& source, const ElfHeader& header, std::span<cons
     const std::span<const std::uint8_t> entry = std::span(entries).subspan(n * entry_size, entry_size);
     const std::uint64_t symbol_index = header.is_64 ? qword_field(entry, 8) >> 32 : dword_field(entry, 4) >> 8;
     if (symbol_index == 0 || symbol_index >= table->count()) continue;
-    const std::string_view symbol_name = table->name(table->symbol(symbol_index));
-    if (symbol_name.empty()) continue;
-    name.assign(symbol_name).append("@plt");
+    const std::optional<std::uint32_t> symbol_name = table->name_at(table->symbol(symbol_index));
+    if (!symbol_name) continue;
+    name.assign(symbols.text_at(*symbol_name)).append("@plt");
     symbols.add(stubs->start + n * plt_entry_size, name, SymbolKind::plt_entry, plt_rank);
   }
+}
+
+// Room for the string tables the symbol tables name and for the PLT entries' names, so that the
+// text is not moved as they are read into it one after another.
+void reserve_text(ByteSource& source, std::span<const ElfSection> sections, FileSymbols& symbols) {
+  std::uint64_t bytes = 0;
+  for (const ElfSection& section : sections) {
+    if (section.type != elf_section_symtab && section.type != elf_section_dynsym) continue;
+    if (section.link < sections.size() && sections[section.link].in_file(source.size())) bytes += sections[section.link].size + 1;
+  }
+  if (const ElfSection* relocations = plt_relocations(sections); relocations != nullptr && relocations->in_file(source.size())) {
+    bytes += relocations->size / (relocations->entry_size != 0 ? relocations->entry_size : 8) * plt_name_room;
+  }
+  symbols.reserve(0, static_cast<std::size_t>(std::min(bytes, source.size())));
 }
 
 }  // namespace
 
 void read_elf_symbols(ByteSource& source, const ElfHeader& header, std::span<const ElfSection> sections,
                       FileSymbols& symbols) {
+  reserve_text(source, sections, symbols);
+  SymbolTables tables(source, header, sections, symbols);
   for (std::size_t i = 0; i < sections.size(); ++i) {
     if (sections[i].type != elf_section_symtab && sections[i].type != elf_section_dynsym) continue;
-    if (const std::optional<SymbolTable> table = load_table(source, header, sections, i)) add_table_symbols(*table, symbols);
+    if (const SymbolTable* table = tables.table(i)) add_table_symbols(*table, symbols);
   }
-  add_plt_entries(source, header, sections, symbols);
+  add_plt_entries(source, header, sections, tables, symbols);
   symbols.finish();
 }
 

@@ -26,6 +26,18 @@ void FileSymbols::add(std::uint64_t address, std::string_view name, SymbolKind k
   text_.push_back('\0');
 }
 
+std::optional<FileSymbols::TextRoom> FileSymbols::add_text_room(std::size_t size) {
+  if (size + 1 > largest_text - text_.size()) return std::nullopt;
+  const std::size_t start = text_.size();
+  text_.resize(start + size + 1);
+  return TextRoom{static_cast<std::uint32_t>(start), std::span(text_).subspan(start, size)};
+}
+
+void FileSymbols::add_named(std::uint64_t address, std::uint32_t name, SymbolKind kind, std::uint8_t rank) {
+  if (address == all_ones || name >= text_.size() || text_[name] == '\0') return;
+  symbols_.push_back(FileSymbol{address, name, kind, rank});
+}
+
 void FileSymbols::finish() {
   const auto before = [this](const FileSymbol& left, const FileSymbol& right) {
     if (left.address != right.address) return left.address < right.address;
@@ -39,8 +51,9 @@ void FileSymbols::finish() {
   // Repeats of one rank sit side by side after the sort; a repeat of another rank is rare
   // (a name both local and global) and harmless.
   symbols_.erase(std::unique(symbols_.begin(), symbols_.end(), repeated), symbols_.end());
-  symbols_.shrink_to_fit();
-  text_.shrink_to_fit();
+  // Room set aside and not used goes only when it is much: giving it back copies the whole.
+  if (symbols_.capacity() - symbols_.size() > symbols_.size() / 4) symbols_.shrink_to_fit();
+  if (text_.capacity() - text_.size() > text_.size() / 4) text_.shrink_to_fit();
 }
 
 void FileSymbols::clear() {

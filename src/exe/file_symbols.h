@@ -4,13 +4,16 @@
 // file spells it, raw), then `finish()` once. The table sorts them by address, keeps one copy of
 // a name repeated at one address (a .symtab and a .dynsym list the same functions), and answers
 // lookups by address. Names are copied into one block of text, each ended by a zero, so the
-// table costs little more than the names themselves and a lookup hands out a C string.
+// table costs little more than the names themselves and a lookup hands out a C string. A reader
+// with a whole string table (ELF) reads it straight into the text with `add_text_room` and adds
+// its symbols by where their names start there, `add_named`, without copying each name.
 // These are never the user's names: the names layer shows them beside the user's own, which
 // win, and only the user's are kept across runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +38,17 @@ class FileSymbols {
   // A symbol for an image address; an empty name, a name with a zero byte in it, or the
   // address all ones is passed over. `rank` orders the names of one address (lowest shown).
   void add(std::uint64_t address, std::string_view name, SymbolKind kind, std::uint8_t rank = 0);
+  // Room at the end of the text for `size` bytes (zeros until written) and a zero after them,
+  // so that every name written there ends; `bytes` stays valid until the next addition.
+  // Nullopt when the text would pass 4 GiB.
+  struct TextRoom {
+    std::uint32_t start = 0;
+    std::span<char> bytes;
+  };
+  std::optional<TextRoom> add_text_room(std::size_t size);
+  // A symbol whose name starts at `name` in the text (in a room); passed over as `add` passes
+  // names over: outside the text, empty, or the address all ones.
+  void add_named(std::uint64_t address, std::uint32_t name, SymbolKind kind, std::uint8_t rank = 0);
   // Sorts what was added and drops repeats; lookups need it done.
   void finish();
   void clear();
@@ -44,7 +58,9 @@ class FileSymbols {
   bool empty() const { return symbols_.empty(); }
   // The symbol shown for an address; nullptr for none.
   const FileSymbol* at(std::uint64_t address) const;
-  const char* text(const FileSymbol& symbol) const { return text_.data() + symbol.name; }
+  const char* text(const FileSymbol& symbol) const { return text_at(symbol.name); }
+  // The name starting at a place in the text (one `add_named` would take).
+  const char* text_at(std::uint32_t name) const { return text_.data() + name; }
   std::string_view name(const FileSymbol& symbol) const { return text(symbol); }
   // The bytes the table holds on the heap.
   std::size_t memory_size() const { return symbols_.capacity() * sizeof(FileSymbol) + text_.capacity(); }

@@ -8,8 +8,6 @@
 namespace vorn {
 namespace {
 
-constexpr unsigned char fold_ascii(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
-
 template <typename T>
 int three_way(T left, T right) {
   return left < right ? -1 : (right < left ? 1 : 0);
@@ -39,8 +37,8 @@ std::size_t same_bytes(const char* left, const char* right, std::size_t common) 
 int compare_name_texts(std::string_view left, std::string_view right) {
   const std::size_t common = std::min(left.size(), right.size());
   for (std::size_t i = same_bytes(left.data(), right.data(), common); i < common; ++i) {
-    const unsigned char a = fold_ascii(static_cast<unsigned char>(left[i]));
-    const unsigned char b = fold_ascii(static_cast<unsigned char>(right[i]));
+    const unsigned char a = fold_name_byte(static_cast<unsigned char>(left[i]));
+    const unsigned char b = fold_name_byte(static_cast<unsigned char>(right[i]));
     if (a != b) return a < b ? -1 : 1;
   }
   return three_way(left.size(), right.size());

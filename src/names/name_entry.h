@@ -23,6 +23,9 @@ struct NameEntry {
   bool is_comment() const { return kind == NameKind::comment; }
 };
 
+// A byte of a name's text as the comparison below sees it: ASCII letters in lower case.
+constexpr unsigned char fold_name_byte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 // Byte-wise comparison with only the ASCII letters folded to lower case; every other byte
 // (Cyrillic letters included) compares as it is. Negative, zero or positive.
 int compare_name_texts(std::string_view left, std::string_view right);

@@ -121,7 +121,10 @@ std::vector<Row> merged_rows() {
   rows.reserve(entries.size() + symbols.size());
   auto symbol = symbols.begin();
   for (const NameEntry* entry : entries) {
-    for (; symbol != symbols.end() && symbol_first(**symbol, *entry); ++symbol) rows.push_back(Row{nullptr, *symbol});
+    // Found by halving, so that only a few symbols' texts are made (demangled) for each entry.
+    const auto before_entry = std::partition_point(symbol, symbols.end(),
+                                                   [entry](const FileSymbol* each) { return symbol_first(*each, *entry); });
+    for (; symbol != before_entry; ++symbol) rows.push_back(Row{nullptr, *symbol});
     rows.push_back(Row{entry, nullptr});
   }
   for (; symbol != symbols.end(); ++symbol) rows.push_back(Row{nullptr, *symbol});

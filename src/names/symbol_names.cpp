@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <memory>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "exe/executable_state.h"
+#include "names/demangled_start.h"
 #include "names/name_entry.h"
 
 namespace vorn {
@@ -17,8 +18,14 @@ namespace {
 
 bool symbols_shown = true;
 bool raw_names = false;
-// Demangled texts by the symbol's place in the table's text, made when first asked for.
-std::unordered_map<std::uint32_t, std::string> demangled_texts;
+constexpr std::uint32_t not_made = ~std::uint32_t{0};
+// The most of a text the sort keeps beside each symbol: enough to set most names apart, so
+// that longer texts are looked at whole only where they start alike.
+constexpr std::size_t longest_sort_key = 48;
+// Demangled texts, made when first asked for; a deque, so that a text handed out stays where it
+// is as more are made. Found through the symbol's place in the table.
+std::deque<std::string> demangled_texts;
+std::vector<std::uint32_t> demangled_text_of;
 std::vector<const FileSymbol*> text_order;
 bool text_order_raw = false;  // the order is that of the raw texts
 
@@ -54,26 +61,131 @@ std::string demangled_name(std::string_view raw) {
   return std::string(plain.get()).append(raw.substr(suffix));
 }
 
+namespace {
+
+bool is_mangled(const char* raw) { return raw[0] == '_' && raw[1] == 'Z'; }
+
+const std::string& demangled_text(const FileSymbols& symbols, const FileSymbol& symbol) {
+  const auto place = static_cast<std::size_t>(&symbol - symbols.by_address().data());
+  if (demangled_text_of.size() != symbols.size()) demangled_text_of.assign(symbols.size(), not_made);
+  std::uint32_t& made = demangled_text_of[place];
+  if (made == not_made) {
+    made = static_cast<std::uint32_t>(demangled_texts.size());
+    demangled_texts.push_back(demangled_name(symbols.text(symbol)));
+  }
+  return demangled_texts[made];
+}
+
+std::string_view shown_text(const FileSymbols& symbols, const FileSymbol& symbol) {
+  const char* raw = symbols.text(symbol);
+  if (raw_names || !is_mangled(raw)) return raw;
+  return demangled_text(symbols, symbol);
+}
+
+// A symbol on its way to the menu's order: as much of its shown text as is known without
+// demangling it, folded as the menu compares texts, and whether that is all of it.
+struct SortKey {
+  const FileSymbol* symbol = nullptr;
+  std::uint32_t start = 0;  // in the keys' text
+  std::uint32_t length = 0;
+  bool whole = false;
+};
+
+struct SortKeys {
+  std::vector<SortKey> keys;
+  std::string text;
+};
+
+void fold_from(std::string& text, std::size_t start) {
+  for (std::size_t i = start; i < text.size(); ++i) text[i] = static_cast<char>(fold_name_byte(static_cast<unsigned char>(text[i])));
+}
+
+// What is known of a symbol's shown text without demangling it, cut to the longest key: a name
+// that is not mangled, or is already demangled, whole; else the start its mangled form tells
+// (an "@" suffix kept after a whole text). A name whose start cannot be told is demangled now:
+// with nothing known it would be demangled at its first comparison anyway.
+SortKey known_text(const FileSymbols& symbols, const FileSymbol& symbol, std::string& scratch, std::string& text) {
+  const char* raw = symbols.text(symbol);
+  const auto place = static_cast<std::size_t>(&symbol - symbols.by_address().data());
+  std::string_view known = raw;
+  bool whole = true;
+  const bool shown_raw = raw_names || !is_mangled(raw);
+  if (!shown_raw && place < demangled_text_of.size() && demangled_text_of[place] != not_made) {
+    known = demangled_texts[demangled_text_of[place]];
+  } else if (!shown_raw) {
+    const std::size_t suffix = std::min(known.find('@'), known.size());
+    scratch.clear();
+    whole = append_demangled_start(known.substr(0, suffix), scratch);
+    if (whole) scratch.append(known.substr(suffix));
+    known = scratch;
+    if (known.empty()) {
+      known = demangled_text(symbols, symbol);
+      whole = true;
+    }
+  }
+  if (known.size() > longest_sort_key) {
+    known = known.substr(0, longest_sort_key);
+    whole = false;
+  }
+  const std::size_t start = text.size();
+  text.append(known);
+  fold_from(text, start);
+  return {&symbol, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(known.size()), whole};
+}
+
+SortKeys sort_keys(const FileSymbols& symbols) {
+  SortKeys sorting;
+  sorting.keys.reserve(symbols.size());
+  sorting.text.reserve(symbols.size() * longest_sort_key);
+  std::string scratch;
+  for (const FileSymbol& symbol : symbols.by_address()) {
+    sorting.keys.push_back(known_text(symbols, symbol, scratch, sorting.text));
+  }
+  return sorting;
+}
+
+// The menu's order of two symbols, from what is known of their texts where that decides it,
+// else from their whole texts (demangled then, once).
+class KeyOrder {
+ public:
+  KeyOrder(const FileSymbols& symbols, const SortKeys& sorting) : symbols_(symbols), text_(sorting.text) {}
+
+  bool operator()(const SortKey& left, const SortKey& right) const {
+    const std::string_view known_left = known(left);
+    const std::string_view known_right = known(right);
+    const std::size_t common = std::min(known_left.size(), known_right.size());
+    if (const int order = std::memcmp(known_left.data(), known_right.data(), common); order != 0) return order < 0;
+    if (left.whole && right.whole) return known_left.size() < known_right.size();
+    if (left.whole && known_left.size() < known_right.size()) return true;
+    if (right.whole && known_right.size() < known_left.size()) return false;
+    return compare_name_texts(whole_text(left), whole_text(right)) < 0;
+  }
+
+ private:
+  std::string_view known(const SortKey& key) const { return std::string_view(text_).substr(key.start, key.length); }
+  std::string_view whole_text(const SortKey& key) const {
+    return key.whole ? known(key) : shown_text(symbols_, *key.symbol);
+  }
+
+  const FileSymbols& symbols_;
+  const std::string& text_;
+};
+
+}  // namespace
+
 const char* symbol_text(const FileSymbol& symbol) {
-  const char* raw = open_file_symbols().text(symbol);
-  if (raw_names || raw[0] != '_' || raw[1] != 'Z') return raw;
-  auto [place, made] = demangled_texts.try_emplace(symbol.name);
-  if (made) place->second = demangled_name(raw);
-  return place->second.c_str();
+  // Both texts are whole strings: the view ends where the string does.
+  return shown_text(open_file_symbols(), symbol).data();
 }
 
 std::span<const FileSymbol* const> symbols_by_text() {
   const FileSymbols& symbols = open_file_symbols();
   if (text_order.size() != symbols.size() || text_order_raw != raw_names) {
-    // Each text looked up once, not at every comparison.
-    std::vector<std::pair<std::string_view, const FileSymbol*>> keyed;
-    keyed.reserve(symbols.size());
-    for (const FileSymbol& symbol : symbols.by_address()) keyed.emplace_back(symbol_text(symbol), &symbol);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& left, const auto& right) { return compare_name_texts(left.first, right.first) < 0; });
+    SortKeys sorting = sort_keys(symbols);
+    std::stable_sort(sorting.keys.begin(), sorting.keys.end(), KeyOrder(symbols, sorting));
     text_order.clear();
-    text_order.reserve(keyed.size());
-    for (const auto& [text, symbol] : keyed) text_order.push_back(symbol);
+    text_order.reserve(sorting.keys.size());
+    for (const SortKey& key : sorting.keys) text_order.push_back(key.symbol);
     text_order_raw = raw_names;
   }
   return text_order;
@@ -81,6 +193,7 @@ std::span<const FileSymbol* const> symbols_by_text() {
 
 void forget_symbol_texts() {
   demangled_texts = {};
+  demangled_text_of = {};
   text_order = {};
 }
 

@@ -1,7 +1,9 @@
 // The file's symbols as the names layer shows them: the switch that hides them all, the
 // switch between C++ names demangled (the start) and raw, each symbol's shown text (demangled
 // once, when first shown, and kept), and the symbols in the order of their texts for the
-// names menu. Both switches last for the whole run; the texts and the order go with the file.
+// names menu. That order is found mostly from the start of each demangled text as its mangled
+// form tells it, so that only names that start alike are demangled to place them. Both
+// switches last for the whole run; the texts and the order go with the file.
 #pragma once
 
 #include <cstdint>

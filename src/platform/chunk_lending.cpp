@@ -8,9 +8,9 @@ namespace vorn {
 
 namespace {
 
-// A way is measured over this many chunks at a time: with 256 KiB chunks, 4 MiB, one
-// window of the mapping.
-constexpr std::size_t chunks_per_run = 16;
+// A way is measured over this many chunks at a time: with 256 KiB chunks, 8 MiB, about one
+// window of the mapping (whose cost falls on the chunk that maps it).
+constexpr std::size_t chunks_per_run = 32;
 // After this many runs the way not taken is tried again for one run, so that the lending
 // follows a machine that got busier or quieter. A trial of the dearer way costs little beside
 // the runs between trials.

@@ -50,11 +50,6 @@ void give_back_bus_errors() {
   if (--windows_open == 0) sigaction(SIGBUS, &previous_bus_action, nullptr);
 }
 
-std::uint64_t page_size() {
-  static const auto size = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
-
 // Runs the look with bus errors in [begin, end) turned into a false result. Nothing with a
 // destructor lives in the frames that the jump leaves.
 bool run_guarded(const std::uint8_t* begin, const std::uint8_t* end, std::span<const std::uint8_t> bytes,
@@ -95,14 +90,13 @@ bool MappedWindow::cover(std::uint64_t offset, std::size_t count) {
   struct stat status {};
   if (fstat(fd_, &status) != 0 || status.st_size < 0) return false;
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  if (offset + count > size || count > mapped_window_size - page_size()) return false;
+  if (offset + count > size || count > mapped_window_size - mapped_window_step) return false;
   // Going up the window starts at the stretch, going down it ends there, so that the next
   // stretches in the same direction fall in it too.
-  const std::uint64_t page = page_size();
+  const std::uint64_t step = mapped_window_step;
   const bool downward = offset < start_;
-  const std::uint64_t up_to = std::min(size, (offset + count + page - 1) / page * page);
-  start_ = downward ? (up_to > mapped_window_size ? (up_to - mapped_window_size + page - 1) / page * page : 0)
-                    : offset / page * page;
+  const std::uint64_t up_to = (offset + count + step - 1) / step * step;
+  start_ = downward ? (up_to > mapped_window_size ? up_to - mapped_window_size : 0) : offset / step * step;
   const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(size - start_, mapped_window_size));
   void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd_, static_cast<off_t>(start_));
   if (mapped == MAP_FAILED) return false;

@@ -1,4 +1,4 @@
-// A read-only mapping of a stretch of a regular file, a window of up to 4 MiB at a time, and
+// A read-only mapping of a stretch of a regular file, a window of up to 8 MiB at a time, and
 // the guarded look at its bytes. A mapped page that the file no longer holds (it was shortened
 // under the mapping) or that the device fails to deliver raises a bus error when touched; while
 // a look runs, such an error inside the window ends the look and is reported as a failure, never
@@ -15,7 +15,11 @@ namespace vorn {
 // What looks at a stretch of the file's bytes.
 using ByteLook = std::function<void(std::span<const std::uint8_t>)>;
 
-inline constexpr std::size_t mapped_window_size = std::size_t{4} << 20;
+inline constexpr std::size_t mapped_window_size = std::size_t{8} << 20;
+// Windows begin and end at multiples of this in the file, so that the system can map the large
+// pages it may keep a file's bytes in with one entry each: a page of 4 KiB costs a fault and
+// address translations of its own, which on a virtual machine can cost more than copying it.
+inline constexpr std::uint64_t mapped_window_step = std::uint64_t{2} << 20;
 
 class MappedWindow {
  public:

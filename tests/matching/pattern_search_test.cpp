@@ -218,10 +218,10 @@ TEST(PatternSearch, FindsMatchesAcrossChunkBoundaries) {
 TEST(PatternSearch, FindsEachMatchOfALentFileBothWays) {
   constexpr std::uint64_t chunk = search_chunk_size;
   const std::string pattern = "0123456789ABCDEFGHIJ";
-  const std::size_t size = 26 * chunk + 77;
-  // 16 chunks make a run, and a mapped window of 4 MiB.
-  const std::vector<std::uint64_t> places = {chunk - 1,       8 * chunk - 10, 16 * chunk - 5, 16 * chunk + 30,
-                                             17 * chunk - 20, 25 * chunk + 3, size - 20};
+  const std::size_t size = 40 * chunk + 77;
+  // 32 chunks make a run, and a mapped window of 8 MiB; windows start at 2 MiB steps.
+  const std::vector<std::uint64_t> places = {chunk - 1,       8 * chunk - 10,  16 * chunk - 5, 32 * chunk - 5,
+                                             32 * chunk + 30, 33 * chunk - 20, 39 * chunk + 3, size - 20};
   std::vector<std::uint8_t> file(size, '.');
   for (const std::uint64_t at : places) {
     std::copy(pattern.begin(), pattern.end(), file.begin() + static_cast<std::ptrdiff_t>(at));

@@ -142,9 +142,9 @@ TEST(ChunkLending, LendsTheFilesBytesEitherWay) {
     lent += end - offset;
   }
   EXPECT_EQ(lending.bytes_lent(), lent);
-  // The first run of 16 chunks is mapped, the next read; later ones the cheaper way.
-  EXPECT_GE(reads, 16U);
-  EXPECT_LE(reads + 16, lends);
+  // The first run of 32 chunks is mapped, the next read; later ones the cheaper way.
+  EXPECT_GE(reads, 32U);
+  EXPECT_LE(reads + 32, lends);
 }
 
 TEST(ChunkLending, AFileThatShrankGivesShortChunksAndReadErrorsPassOn) {

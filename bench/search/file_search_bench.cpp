@@ -4,8 +4,7 @@
 // when it is installed, `rg -c -F` (`rg -c -i -F`) on the same file in the same run. The
 // pattern is nowhere in the files, so every program reads all of each. The ratios are given
 // twice: of the clock time, and of the processor time (user and system), which a busy machine
-// disturbs less. The engine gets the file's bytes as the viewer does, through the chunk
-// lending (mapped or read, whichever costs less). The files are made in /tmp and removed.
+// disturbs less. The files are made in /tmp and removed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -71,25 +70,21 @@ void search_beside_peers(benchmark::State& state) {
   const vorn::ChunkReader reader = [fd](std::uint64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
     return pread(fd, out.data(), out.size(), static_cast<off_t>(offset));
   };
-  vorn::ChunkLending lending(fd, reader, vorn::search_chunk_size);
   const vorn::SearchProgress go_on = [](std::uint64_t) { return true; };
   const vorn::SearchRange whole{0, file_size};
   vorn::bench::PeerTimes own_total{0, 0};
   vorn::bench::SearchPeers peers(file.path(), c.fold);
   bool found = false;
-  double own_bytes_copied = 0;
-  double own_bytes_lent = 0;
+  double own_bytes_read = 0;
   for (auto _ : state) {
     const double read_before = bytes_read_so_far();
-    const double lent_before = static_cast<double>(lending.bytes_lent());
     const double cpu_before = vorn::bench::thread_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
-    const vorn::SearchResult result = c.backward ? vorn::search_backward(prepared, lending, file_size, whole, go_on)
-                                                 : vorn::search_forward(prepared, lending, 0, whole, go_on);
+    const vorn::SearchResult result = c.backward ? vorn::search_backward(prepared, reader, file_size, whole, go_on)
+                                                 : vorn::search_forward(prepared, reader, 0, whole, go_on);
     const double own = vorn::bench::seconds_since(start);
     vorn::bench::SearchPeers::add(own_total, {own, vorn::bench::thread_cpu_seconds() - cpu_before});
-    own_bytes_copied += bytes_read_so_far() - read_before;
-    own_bytes_lent += static_cast<double>(lending.bytes_lent()) - lent_before;
+    own_bytes_read += bytes_read_so_far() - read_before;
     state.SetIterationTime(own);
     found = found || result.outcome == vorn::SearchOutcome::found;
     // The peers look for the pattern without wildcards: the same bytes, the same reading.
@@ -101,11 +96,9 @@ void search_beside_peers(benchmark::State& state) {
   close(fd);
   if (found) state.SkipWithError("the pattern was found in a file that does not hold it");
   peers.report(state, own_total);
-  // Read once: the bytes one search looked at, mapped or copied by a read, over the file size
-  // (1 plus the chunk overlaps); and the share of them that reads copied.
-  const double searched = static_cast<double>(state.iterations()) * static_cast<double>(file_size);
-  state.counters["reads_per_byte"] = own_bytes_lent / searched;
-  state.counters["copied_per_byte"] = own_bytes_copied / searched;
+  // Read once: the bytes read by one search over the file size (1 plus the chunk overlaps).
+  state.counters["reads_per_byte"] =
+      own_bytes_read / (static_cast<double>(state.iterations()) * static_cast<double>(file_size));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file_size));
 }
 BENCHMARK(search_beside_peers)->Apply(vorn::bench::over_kinds_and_cases<static_cast<int>(cases.size())>);

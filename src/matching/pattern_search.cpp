@@ -1,6 +1,7 @@
 #include "matching/pattern_search.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "matching/case_folding.h"
 
@@ -193,15 +194,13 @@ bool matches_zeros(const PreparedSearch& prepared) {
   return true;
 }
 
-SearchResult search_forward(const PreparedSearch& prepared, ChunkLending& lending, std::uint64_t from,
+SearchResult search_forward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t from,
                             SearchRange range, const SearchProgress& progress, const HoleSkip& holes) {
   const std::size_t length = prepared.folded.length;
   if (length == 0) return {};
   const bool skip_holes = holes && !matches_zeros(prepared);
-  std::uint64_t position = std::max(from, range.begin);
-  std::optional<std::size_t> hit;
-  const ByteLook look = [&](std::span<const std::uint8_t> bytes) { hit = find_first_in(prepared, bytes, position); };
-  while (position < range.end && range.end - position >= length) {
+  std::vector<std::uint8_t> chunk(search_chunk_size);
+  for (std::uint64_t position = std::max(from, range.begin); position < range.end && range.end - position >= length;) {
     if (!progress(position)) return {SearchOutcome::aborted, position};
     if (skip_holes) {
       // A match may begin in the last bytes of a hole and go on into the data.
@@ -211,29 +210,26 @@ SearchResult search_forward(const PreparedSearch& prepared, ChunkLending& lendin
         continue;
       }
     }
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(search_chunk_size, range.end - position));
-    const std::int64_t got = lending.lend(position, wanted, look);
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), range.end - position));
+    const std::int64_t got = read(position, std::span(chunk.data(), wanted));
     if (got < 0) return {SearchOutcome::read_error, position};
-    if (hit) return {SearchOutcome::found, position + *hit};
-    // A short read means the file ended early (it may have shrunk): nothing lies beyond.
     const auto count = static_cast<std::size_t>(got);
+    if (const auto hit = find_first_in(prepared, std::span(chunk.data(), count), position)) {
+      return {SearchOutcome::found, position + *hit};
+    }
+    // A short read means the file ended early (it may have shrunk): nothing lies beyond.
     if (count < wanted || count < length) return {};
     position += count - (length - 1);
   }
   return {};
 }
 
-SearchResult search_backward(const PreparedSearch& prepared, ChunkLending& lending, std::uint64_t before,
+SearchResult search_backward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t before,
                              SearchRange range, const SearchProgress& progress, const HoleSkip& holes) {
   const std::size_t length = prepared.folded.length;
   if (length == 0 || before <= range.begin) return {};
   const bool skip_holes = holes && !matches_zeros(prepared);
-  std::uint64_t chunk_start = 0;
-  std::optional<std::size_t> hit;
-  const ByteLook look = [&](std::span<const std::uint8_t> bytes) {
-    const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(before - chunk_start, bytes.size()));
-    hit = find_last_in(prepared, bytes, chunk_start, limit);
-  };
+  std::vector<std::uint8_t> chunk(search_chunk_size);
   // Matches start before `before`, so none ends past the last start plus the length.
   for (std::uint64_t top = std::min(range.end, before - 1 + length); top > range.begin && top - range.begin >= length;) {
     if (!progress(top)) return {SearchOutcome::aborted, top};
@@ -245,28 +241,20 @@ SearchResult search_backward(const PreparedSearch& prepared, ChunkLending& lendi
         continue;
       }
     }
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(search_chunk_size, top - range.begin));
-    chunk_start = top - wanted;
-    const std::int64_t got = lending.lend(chunk_start, wanted, look);
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), top - range.begin));
+    const std::uint64_t chunk_start = top - wanted;
+    const std::int64_t got = read(chunk_start, std::span(chunk.data(), wanted));
     if (got < 0) return {SearchOutcome::read_error, chunk_start};
-    if (hit) return {SearchOutcome::found, chunk_start + *hit};
+    const auto count = static_cast<std::size_t>(got);
+    const auto limit = static_cast<std::size_t>(std::min<std::uint64_t>(before - chunk_start, count));
+    if (const auto hit = find_last_in(prepared, std::span(chunk.data(), count), chunk_start, limit)) {
+      return {SearchOutcome::found, chunk_start + *hit};
+    }
     if (chunk_start == range.begin) return {};
     // The next chunk overlaps this one by less than a pattern, so every start is looked at once.
     top = chunk_start + length - 1;
   }
   return {};
-}
-
-SearchResult search_forward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t from,
-                            SearchRange range, const SearchProgress& progress, const HoleSkip& holes) {
-  ChunkLending lending(-1, read, search_chunk_size);
-  return search_forward(prepared, lending, from, range, progress, holes);
-}
-
-SearchResult search_backward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t before,
-                             SearchRange range, const SearchProgress& progress, const HoleSkip& holes) {
-  ChunkLending lending(-1, read, search_chunk_size);
-  return search_backward(prepared, lending, before, range, progress, holes);
 }
 
 }  // namespace vorn

@@ -1,5 +1,5 @@
 // The file search engine: a pattern of up to 20 characters (bytes, or 16-bit units in UTF-16
-// mode) with wildcard bytes, found forward or backward through a file that is lent chunk by
+// mode) with wildcard bytes, found forward or backward through a file that is read chunk by
 // chunk. The longest run of the pattern without wildcards is looked for (by the anchor scan,
 // or the skip-table search when the run's end bytes fold to too many cases); a run match is
 // then checked against the whole pattern. Matches start only at unit-aligned
@@ -17,7 +17,6 @@
 #include "matching/anchor_scan.h"
 #include "matching/skip_search.h"
 #include "matching/utf8_cases.h"
-#include "platform/chunk_lending.h"
 
 namespace vorn {
 
@@ -84,7 +83,7 @@ std::optional<std::size_t> find_last_in(const PreparedSearch& prepared, std::spa
 
 // Reads up to `destination.size()` bytes at a file offset; returns the count read (short at
 // the end of the file, or when it shrank) or -1 on a read error.
-using ChunkReader = ChunkRead;
+using ChunkReader = std::function<std::int64_t(std::uint64_t offset, std::span<std::uint8_t> destination)>;
 // Called before each chunk with the offset reached; false stops the search as aborted.
 using SearchProgress = std::function<bool(std::uint64_t offset)>;
 // The holes of a sparse file (their bytes read as zeros), which a pattern that cannot match
@@ -109,16 +108,10 @@ struct SearchRange {
   std::uint64_t end = 0;
 };
 
-// The first match starting at `from` or later, in the chunks of `search_chunk_size` that
-// `lending` hands over (through a mapping of the file, or read).
-SearchResult search_forward(const PreparedSearch& prepared, ChunkLending& lending, std::uint64_t from,
-                            SearchRange range, const SearchProgress& progress, const HoleSkip& holes = {});
-// The last match starting before `before`.
-SearchResult search_backward(const PreparedSearch& prepared, ChunkLending& lending, std::uint64_t before,
-                             SearchRange range, const SearchProgress& progress, const HoleSkip& holes = {});
-// The same through `read` alone.
+// The first match starting at `from` or later.
 SearchResult search_forward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t from,
                             SearchRange range, const SearchProgress& progress, const HoleSkip& holes = {});
+// The last match starting before `before`.
 SearchResult search_backward(const PreparedSearch& prepared, const ChunkReader& read, std::uint64_t before,
                              SearchRange range, const SearchProgress& progress, const HoleSkip& holes = {});
 

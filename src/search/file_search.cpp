@@ -89,11 +89,10 @@ int find_from(std::uint64_t offset) {
   const SearchRange range = scope_range();
   SearchProgressDisplay display(range);
   const SearchProgress progress = [&display](std::uint64_t at) { return display.step(at); };
-  ChunkLending lending(file_context.handle, read_file_chunk, search_chunk_size);
   const SearchResult result =
       status_values.search_backward
-          ? search_backward(search_settings.prepared, lending, offset, range, progress, zero_hole_start)
-          : search_forward(search_settings.prepared, lending, offset, range, progress, skip_zero_hole);
+          ? search_backward(search_settings.prepared, read_file_chunk, offset, range, progress, zero_hole_start)
+          : search_forward(search_settings.prepared, read_file_chunk, offset, range, progress, skip_zero_hole);
   switch (result.outcome) {
     case SearchOutcome::found:
       set_match(result.offset, static_cast<std::uint32_t>(search_settings.prepared.folded.length));

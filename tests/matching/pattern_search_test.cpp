@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,7 +10,6 @@
 #include "matching/case_folding.h"
 #include "matching/pattern_search.h"
 #include "plain_utf8_match.h"
-#include "temp_files.h"
 
 namespace vorn {
 namespace {
@@ -210,48 +207,6 @@ TEST(PatternSearch, FindsMatchesAcrossChunkBoundaries) {
       EXPECT_EQ(offset_or_none(search_backward(prepared, reader_of(file), at, whole, go_on)), none) << at;
     }
   }
-}
-
-// The viewer's searches get the file's bytes lent through a mapping or read, whichever costs
-// less, switching between the two on the way: matches at the chunk edges, at the edges of the
-// mapped windows and of the runs measured each way are found going both ways, each in turn.
-TEST(PatternSearch, FindsEachMatchOfALentFileBothWays) {
-  constexpr std::uint64_t chunk = search_chunk_size;
-  const std::string pattern = "0123456789ABCDEFGHIJ";
-  const std::size_t size = 40 * chunk + 77;
-  // 32 chunks make a run, and a mapped window of 8 MiB; windows start at 2 MiB steps.
-  const std::vector<std::uint64_t> places = {chunk - 1,       8 * chunk - 10,  16 * chunk - 5, 32 * chunk - 5,
-                                             32 * chunk + 30, 33 * chunk - 20, 39 * chunk + 3, size - 20};
-  std::vector<std::uint8_t> file(size, '.');
-  for (const std::uint64_t at : places) {
-    std::copy(pattern.begin(), pattern.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-  const testing::TempDir dir;
-  const std::string path = dir.write("lent", file);
-  const int fd = open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  const ChunkReader read = [fd](std::uint64_t offset, std::span<std::uint8_t> out) -> std::int64_t {
-    return pread(fd, out.data(), out.size(), static_cast<off_t>(offset));
-  };
-  const SearchRange whole{0, size};
-  for (const std::string_view text : {std::string_view(pattern), std::string_view("01?3456789ABCDEFG?IJ")}) {
-    const PreparedSearch prepared = prepared_of(text, false);
-    ChunkLending forward(fd, read, search_chunk_size);
-    std::uint64_t from = 0;
-    for (const std::uint64_t at : places) {
-      EXPECT_EQ(offset_or_none(search_forward(prepared, forward, from, whole, go_on)), at) << text;
-      from = at + 1;
-    }
-    EXPECT_EQ(offset_or_none(search_forward(prepared, forward, from, whole, go_on)), none);
-    ChunkLending backward(fd, read, search_chunk_size);
-    std::uint64_t before = size;
-    for (auto at = places.rbegin(); at != places.rend(); ++at) {
-      EXPECT_EQ(offset_or_none(search_backward(prepared, backward, before, whole, go_on)), *at) << text;
-      before = *at;
-    }
-    EXPECT_EQ(offset_or_none(search_backward(prepared, backward, before, whole, go_on)), none);
-  }
-  close(fd);
 }
 
 // Random files over a small alphabet hold many near-matches: the skip search must find

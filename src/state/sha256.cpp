@@ -1,28 +1,18 @@
 #include "state/sha256.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace vorn {
 namespace {
-
-constexpr std::array<std::uint32_t, 64> round_constants = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 std::uint32_t big_endian_word(const std::uint8_t* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
          static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
 
-}  // namespace
-
-void Sha256::compress(const std::uint8_t* block) {
+// One block into the state.
+void compress(Sha256State& state, const std::uint8_t* block) {
   std::array<std::uint32_t, 64> schedule{};
   for (std::size_t index = 0; index < 16; ++index) schedule[index] = big_endian_word(block + 4 * index);
   for (std::size_t index = 16; index < 64; ++index) {
@@ -32,11 +22,11 @@ void Sha256::compress(const std::uint8_t* block) {
     const std::uint32_t sigma1 = std::rotr(before2, 17) ^ std::rotr(before2, 19) ^ (before2 >> 10);
     schedule[index] = schedule[index - 16] + sigma0 + schedule[index - 7] + sigma1;
   }
-  auto [a, b, c, d, e, f, g, h] = state_;
+  auto [a, b, c, d, e, f, g, h] = state;
   for (std::size_t index = 0; index < 64; ++index) {
     const std::uint32_t sum1 = std::rotr(e, 6) ^ std::rotr(e, 11) ^ std::rotr(e, 25);
     const std::uint32_t choice = (e & f) ^ (~e & g);
-    const std::uint32_t first = h + sum1 + choice + round_constants[index] + schedule[index];
+    const std::uint32_t first = h + sum1 + choice + sha256_round_constants[index] + schedule[index];
     const std::uint32_t sum0 = std::rotr(a, 2) ^ std::rotr(a, 13) ^ std::rotr(a, 22);
     const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
     h = g;
@@ -49,18 +39,32 @@ void Sha256::compress(const std::uint8_t* block) {
     a = first + sum0 + majority;
   }
   const std::array<std::uint32_t, 8> added = {a, b, c, d, e, f, g, h};
-  for (std::size_t index = 0; index < 8; ++index) state_[index] += added[index];
+  for (std::size_t index = 0; index < 8; ++index) state[index] += added[index];
 }
 
+}  // namespace
+
+void sha256_blocks_portable(Sha256State& state, const std::uint8_t* blocks, std::size_t count) {
+  for (; count > 0; --count, blocks += 64) compress(state, blocks);
+}
+
+// Whole blocks are hashed where they lie; only a block's pieces split across calls are copied.
 void Sha256::add(std::span<const std::uint8_t> bytes) {
   total_bytes_ += bytes.size();
-  for (const std::uint8_t byte : bytes) {
-    block_[block_used_++] = byte;
-    if (block_used_ == block_.size()) {
-      compress(block_.data());
-      block_used_ = 0;
-    }
+  if (block_used_ > 0) {
+    const std::size_t taken = std::min(bytes.size(), block_.size() - block_used_);
+    std::copy_n(bytes.begin(), taken, block_.begin() + static_cast<std::ptrdiff_t>(block_used_));
+    block_used_ += taken;
+    bytes = bytes.subspan(taken);
+    if (block_used_ < block_.size()) return;
+    blocks_(state_, block_.data(), 1);
+    block_used_ = 0;
   }
+  const std::size_t whole = bytes.size() / block_.size();
+  if (whole > 0) blocks_(state_, bytes.data(), whole);
+  const std::span<const std::uint8_t> rest = bytes.subspan(whole * block_.size());
+  std::copy(rest.begin(), rest.end(), block_.begin());
+  block_used_ = rest.size();
 }
 
 Sha256Digest Sha256::finish() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,25 +20,75 @@ std::string hex(const Sha256Digest& digest) {
   return text;
 }
 
-Sha256Digest sha256_of(std::string_view bytes) {
-  Sha256 hash;
+Sha256Digest sha256_of(std::string_view bytes, Sha256Blocks blocks = fastest_sha256_blocks()) {
+  Sha256 hash(blocks);
   hash.add({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   return hash.finish();
 }
 
-// The published test vectors, and a text fed across block boundaries in odd pieces.
+// The ways of hashing blocks this machine can run: the portable one, and the SHA instructions
+// when the processor has them.
+std::vector<Sha256Blocks> block_ways() {
+  std::vector<Sha256Blocks> ways = {sha256_blocks_portable};
+  if (const Sha256Blocks instructions = sha256_blocks_with_sha_instructions()) ways.push_back(instructions);
+  return ways;
+}
+
+// The published test vectors, and a text fed across block boundaries in odd pieces, by each
+// way of hashing blocks.
 TEST(Sha256, GivesTheKnownDigests) {
-  EXPECT_EQ(hex(sha256_of("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(hex(sha256_of("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(hex(sha256_of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  const std::string million(1000000, 'a');
-  Sha256 pieces;
-  for (std::size_t at = 0; at < million.size(); at += 777) {
-    const std::string_view piece = std::string_view(million).substr(at, 777);
-    pieces.add({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+  for (const Sha256Blocks blocks : block_ways()) {
+    SCOPED_TRACE(blocks == sha256_blocks_portable ? "portable" : "SHA instructions");
+    EXPECT_EQ(hex(sha256_of("", blocks)), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex(sha256_of("abc", blocks)), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hex(sha256_of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", blocks)),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(hex(sha256_of("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+                            blocks)),
+              "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
+    const std::string million(1000000, 'a');
+    Sha256 pieces(blocks);
+    for (std::size_t at = 0; at < million.size(); at += 777) {
+      const std::string_view piece = std::string_view(million).substr(at, 777);
+      pieces.add({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+    }
+    EXPECT_EQ(hex(pieces.finish()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
   }
-  EXPECT_EQ(hex(pieces.finish()), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+// Random bytes of every length around the block and padding edges, and of many blocks, give the
+// same digest each way, whole or fed in pieces of every size.
+TEST(Sha256, EveryWayGivesThePortableDigest) {
+  std::string bytes(5000, '\0');
+  std::uint32_t seed = 12345;
+  for (char& byte : bytes) {
+    seed = seed * 1103515245 + 12345;
+    byte = static_cast<char>(seed >> 23);
+  }
+  const std::string_view all = bytes;
+  for (const Sha256Blocks blocks : block_ways()) {
+    for (std::size_t length = 0; length < 200; ++length) {
+      ASSERT_EQ(sha256_of(all.substr(0, length), blocks), sha256_of(all.substr(0, length), sha256_blocks_portable))
+          << length;
+    }
+    for (std::size_t piece = 1; piece < 130; piece += 7) {
+      Sha256 pieces(blocks);
+      for (std::size_t at = 0; at < all.size(); at += piece) {
+        const std::string_view part = all.substr(at, piece);
+        pieces.add({reinterpret_cast<const std::uint8_t*>(part.data()), part.size()});
+      }
+      EXPECT_EQ(pieces.finish(), sha256_of(all, sha256_blocks_portable)) << piece;
+    }
+  }
+}
+
+// The SHA instructions are found at run time where the system says the processor has them.
+TEST(Sha256, UsesTheShaInstructionsWhereTheProcessorHasThem) {
+  std::ifstream cpu_info("/proc/cpuinfo");
+  const std::string flags((std::istreambuf_iterator<char>(cpu_info)), std::istreambuf_iterator<char>());
+  if (flags.find(" sha_ni") == std::string::npos) GTEST_SKIP() << "no SHA instructions here";
+  ASSERT_NE(sha256_blocks_with_sha_instructions(), nullptr);
+  EXPECT_EQ(fastest_sha256_blocks(), sha256_blocks_with_sha_instructions());
 }
 
 std::optional<FileFingerprint> fingerprint_file(const std::string& path, std::uint64_t size) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -19,9 +18,6 @@ namespace {
 bool symbols_shown = true;
 bool raw_names = false;
 constexpr std::uint32_t not_made = ~std::uint32_t{0};
-// The most of a text the sort keeps beside each symbol: enough to set most names apart, so
-// that longer texts are looked at whole only where they start alike.
-constexpr std::size_t longest_sort_key = 48;
 // Demangled texts, made when first asked for; a deque, so that a text handed out stays where it
 // is as more are made. Found through the symbol's place in the table.
 std::deque<std::string> demangled_texts;
@@ -65,13 +61,30 @@ namespace {
 
 bool is_mangled(const char* raw) { return raw[0] == '_' && raw[1] == 'Z'; }
 
-const std::string& demangled_text(const FileSymbols& symbols, const FileSymbol& symbol) {
-  const auto place = static_cast<std::size_t>(&symbol - symbols.by_address().data());
+// The most of a name's start the sort reads at first: enough to set most names apart, so that
+// longer texts are read whole only where they start alike.
+constexpr std::size_t sort_key_length = 64;
+
+// A C++ name's demangled text, read from its mangled form where that reads whole (as the
+// runtime's demangler writes it, and at a small part of its cost), else demangled.
+std::string made_text(std::string_view raw) {
+  const std::size_t suffix = std::min(raw.find('@'), raw.size());
+  std::string text;
+  if (!append_demangled_start(raw.substr(0, suffix), text)) return demangled_name(raw);
+  return text.append(raw.substr(suffix));
+}
+
+// Where a symbol's demangled text is among those made; `not_made` until it is made.
+std::uint32_t& made_text_of(const FileSymbols& symbols, const FileSymbol& symbol) {
   if (demangled_text_of.size() != symbols.size()) demangled_text_of.assign(symbols.size(), not_made);
-  std::uint32_t& made = demangled_text_of[place];
+  return demangled_text_of[static_cast<std::size_t>(&symbol - symbols.by_address().data())];
+}
+
+const std::string& demangled_text(const FileSymbols& symbols, const FileSymbol& symbol) {
+  std::uint32_t& made = made_text_of(symbols, symbol);
   if (made == not_made) {
     made = static_cast<std::uint32_t>(demangled_texts.size());
-    demangled_texts.push_back(demangled_name(symbols.text(symbol)));
+    demangled_texts.push_back(made_text(symbols.text(symbol)));
   }
   return demangled_texts[made];
 }
@@ -83,7 +96,7 @@ std::string_view shown_text(const FileSymbols& symbols, const FileSymbol& symbol
 }
 
 // A symbol on its way to the menu's order: as much of its shown text as is known without
-// demangling it, folded as the menu compares texts, and whether that is all of it.
+// demangling it, and whether that is all of it.
 struct SortKey {
   const FileSymbol* symbol = nullptr;
   std::uint32_t start = 0;  // in the keys' text
@@ -96,51 +109,35 @@ struct SortKeys {
   std::string text;
 };
 
-void fold_from(std::string& text, std::size_t start) {
-  for (std::size_t i = start; i < text.size(); ++i) text[i] = static_cast<char>(fold_name_byte(static_cast<unsigned char>(text[i])));
-}
-
-// What is known of a symbol's shown text without demangling it, cut to the longest key: a name
-// that is not mangled, or is already demangled, whole; else the start its mangled form tells
-// (an "@" suffix kept after a whole text). A name whose start cannot be told is demangled now:
-// with nothing known it would be demangled at its first comparison anyway.
-SortKey known_text(const FileSymbols& symbols, const FileSymbol& symbol, std::string& scratch, std::string& text) {
+// What is known of a symbol's shown text without demangling it: a name that is not mangled,
+// or is already demangled, whole; else the start its mangled form tells (an "@" suffix kept
+// after a whole text). A name whose start cannot be told is demangled now: with nothing known
+// it would be demangled at its first comparison anyway.
+SortKey known_text(const FileSymbols& symbols, const FileSymbol& symbol, std::string& text) {
   const char* raw = symbols.text(symbol);
-  const auto place = static_cast<std::size_t>(&symbol - symbols.by_address().data());
-  std::string_view known = raw;
+  const std::size_t start = text.size();
   bool whole = true;
-  const bool shown_raw = raw_names || !is_mangled(raw);
-  if (!shown_raw && place < demangled_text_of.size() && demangled_text_of[place] != not_made) {
-    known = demangled_texts[demangled_text_of[place]];
-  } else if (!shown_raw) {
-    const std::size_t suffix = std::min(known.find('@'), known.size());
-    scratch.clear();
-    whole = append_demangled_start(known.substr(0, suffix), scratch);
-    if (whole) scratch.append(known.substr(suffix));
-    known = scratch;
-    if (known.empty()) {
-      known = demangled_text(symbols, symbol);
+  if (raw_names || !is_mangled(raw)) {
+    text.append(raw);
+  } else if (const std::uint32_t made = made_text_of(symbols, symbol); made != not_made) {
+    text.append(demangled_texts[made]);
+  } else {
+    const std::string_view name = raw;
+    const std::size_t suffix = std::min(name.find('@'), name.size());
+    whole = append_demangled_start(name.substr(0, suffix), text, sort_key_length);
+    if (whole) text.append(name.substr(suffix));
+    if (text.size() == start) {
+      text.append(demangled_text(symbols, symbol));
       whole = true;
     }
   }
-  if (known.size() > longest_sort_key) {
-    known = known.substr(0, longest_sort_key);
-    whole = false;
-  }
-  const std::size_t start = text.size();
-  text.append(known);
-  fold_from(text, start);
-  return {&symbol, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(known.size()), whole};
+  return {&symbol, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(text.size() - start), whole};
 }
 
 SortKeys sort_keys(const FileSymbols& symbols) {
   SortKeys sorting;
   sorting.keys.reserve(symbols.size());
-  sorting.text.reserve(symbols.size() * longest_sort_key);
-  std::string scratch;
-  for (const FileSymbol& symbol : symbols.by_address()) {
-    sorting.keys.push_back(known_text(symbols, symbol, scratch, sorting.text));
-  }
+  for (const FileSymbol& symbol : symbols.by_address()) sorting.keys.push_back(known_text(symbols, symbol, sorting.text));
   return sorting;
 }
 
@@ -154,7 +151,9 @@ class KeyOrder {
     const std::string_view known_left = known(left);
     const std::string_view known_right = known(right);
     const std::size_t common = std::min(known_left.size(), known_right.size());
-    if (const int order = std::memcmp(known_left.data(), known_right.data(), common); order != 0) return order < 0;
+    if (const int order = compare_name_texts(known_left.substr(0, common), known_right.substr(0, common)); order != 0) {
+      return order < 0;
+    }
     if (left.whole && right.whole) return known_left.size() < known_right.size();
     if (left.whole && known_left.size() < known_right.size()) return true;
     if (right.whole && known_right.size() < known_left.size()) return false;

@@ -50,25 +50,52 @@ TEST(DemangledStartTest, CommonFormsReadAsTheDemanglerShowsThem) {
     bool whole;
   };
   constexpr Case cases[] = {
-      {"_ZN4llvm5APInt4sdivERKS0_", "llvm::APInt::sdiv(", false},
-      {"_ZN4llvm5APIntC2Ejmb", "llvm::APInt::APInt(", false},
+      {"_ZN4llvm5APInt4sdivERKS0_", "llvm::APInt::sdiv(llvm::APInt const&)", true},
+      {"_ZN4llvm5APIntC2Ejmb", "llvm::APInt::APInt(unsigned int, unsigned long, bool)", true},
       {"_ZN4llvm5APIntD0Ev", "llvm::APInt::~APInt()", true},
       {"_ZNK4llvm5Value7getNameEv", "llvm::Value::getName() const", true},
+      {"_ZNKR4llvm3Foo3getEv", "llvm::Foo::get() const &", true},
       {"_ZN4llvm2cl4ZeroE", "llvm::cl::Zero", true},
       {"_ZNSt8ios_base4InitC1Ev", "std::ios_base::Init::Init()", true},
       {"_ZL6helperv", "helper()", true},
-      {"_Z5twicei", "twice(", false},
+      {"_Z5twicei", "twice(int)", true},
+      {"_ZN4llvm3fooEPPKc", "llvm::foo(char const**)", true},
+      {"_ZNK4llvm9StringRef4findEcm", "llvm::StringRef::find(char, unsigned long) const", true},
       {"_ZTVN4llvm4PassE", "vtable for llvm::Pass", true},
       {"_ZTISt9exception", "typeinfo for std::exception", true},
-      {"_ZTSN4llvm6detail9PassModelINS_8FunctionEEE", "typeinfo name for llvm::detail::PassModel", false},
-      {"_Z11AfterColourB5cxx11", "AfterColour", false},
-      {"_ZN4llvm3fooEv.cold", "llvm::foo(", false},
-      // A function name with template arguments has its return type in front: nothing known.
-      {"_ZN4llvm3fooIiEEvT_", "", false},
-      {"_Z3fooIiEvT_", "", false},
-      {"_ZN4llvm11SmallVectorIiLj4EE9push_backEi", "", false},
+      {"_ZTSN4llvm6detail9PassModelINS_8FunctionEEE", "typeinfo name for llvm::detail::PassModel<llvm::Function>", true},
+      {"_ZThn8_N4llvm4Pass5printEv", "non-virtual thunk to llvm::Pass::print()", true},
+      {"_Z11AfterColourB5cxx11", "AfterColour[abi:cxx11]", true},
+      {"_ZN12_GLOBAL__N_16helperEv", "(anonymous namespace)::helper()", true},
+      {"_ZN4llvm5APIntaSERKS0_", "llvm::APInt::operator=(llvm::APInt const&)", true},
+      {"_ZN4llvm3MapIiiEixERKi", "llvm::Map<int, int>::operator[](int const&)", true},
+      // Substitutions: of a scope, of a type, of the library's abbreviations.
+      {"_ZNSt6vectorIiSaIiEE9push_backERKi", "std::vector<int, std::allocator<int> >::push_back(int const&)", true},
+      {"_ZNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEC1ERKS4_",
+       "std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >::basic_string(std::__cxx11::basic_string<char, "
+       "std::char_traits<char>, std::allocator<char> > const&)",
+       true},
+      {"_ZN4llvm8DenseMapIPKvjNS_12DenseMapInfoIS2_vEEE4growEj",
+       "llvm::DenseMap<void const*, unsigned int, llvm::DenseMapInfo<void const*, void> >::grow(unsigned int)", true},
+      // Template arguments: literals, and a function template's return type written first.
+      {"_ZN4llvm11SmallVectorIiLj4EE9push_backEi", "llvm::SmallVector<int, 4u>::push_back(int)", true},
+      {"_ZN4llvm6EnableILin3EE3getEv", "llvm::Enable<-3>::get()", true},
+      {"_ZN4llvm6detail3fooILb1ELi4ELNS_4KindE2EEEvv", "void llvm::detail::foo<true, 4, (llvm::Kind)2>()", true},
+      {"_ZN4llvm3fooIiEEvT_", "void llvm::foo<int>(int)", true},
+      {"_Z3fooIiEvT_", "void foo<int>(int)", true},
+      {"_ZSt4swapIiEvRT_S1_", "void std::swap<int>(int&, int&)", true},
+      {"_ZN4llvm4castINS_5ValueENS_4UserEEEPT_PT0_", "llvm::Value* llvm::cast<llvm::Value, llvm::User>(llvm::User*)", true},
+      // A reference to a reference is one reference.
+      {"_ZN4llvm11stable_sortIRNS_11SmallVectorIiLj16EEEEEvOT_",
+       "void llvm::stable_sort<llvm::SmallVector<int, 16u>&>(llvm::SmallVector<int, 16u>&)", true},
+      // Stops: a clone's suffix, packs (which may stand for nothing), function types, local names.
+      {"_ZN4llvm3fooEv.cold", "llvm::foo()", false},
+      {"_ZN4llvm3runERNS_15AnalysisManagerINS_6ModuleEJEEEi", "llvm::run(llvm::AnalysisManager<llvm::Module", false},
+      {"_ZN4llvm15AnalysisManagerINS_6ModuleEJEE5clearEv", "", false},
+      {"_Z3zzzIJiEEvDpT_", "", false},
+      {"_ZN4llvm7printerEPFvvEi", "llvm::printer(", false},
+      {"_ZGVZ4mainE1x", "guard variable for ", false},
       {"_ZZ4mainE5count", "", false},
-      {"_ZN4llvm5APIntaSERKS0_", "", false},
       {"_ZN99toolongE", "", false},
       {"_Z", "", false},
       {"main", "", false},
@@ -81,6 +108,24 @@ TEST(DemangledStartTest, CommonFormsReadAsTheDemanglerShowsThem) {
       expect_true_start(each.mangled);
     }
   }
+}
+
+TEST(DemangledStartTest, NamesNestedWithoutEndAreReadOnlyInPart) {
+  for (const std::string_view wrapper : {"P", "RK", "NS_IS_"}) {
+    std::string mangled = "_Z1f";
+    for (int i = 0; i < 100000; ++i) mangled += wrapper;
+    mangled += "i";
+    const ReadStart read = start_of(mangled);
+    EXPECT_EQ(read.text, "f(") << wrapper;
+    EXPECT_FALSE(read.whole) << wrapper;
+  }
+  std::string long_parameters = "_Z1f";
+  for (int i = 0; i < 1000; ++i) long_parameters += "i";
+  std::string start;
+  EXPECT_FALSE(append_demangled_start(long_parameters, start, 64));
+  EXPECT_EQ(start.substr(0, 10), "f(int, int");
+  EXPECT_GE(start.size(), 64U);
+  EXPECT_LT(start.size(), 72U) << "reading stops at the first parameter past the length asked for";
 }
 
 // Many kinds of C++ names: overloads, constructors and destructors, const members, operators,

@@ -63,7 +63,31 @@ static_assert(sorted_and_apart(unshown_ranges));
 
 bool is_wide(char32_t code) { return code >= 0x1100 && in_ranges(wide_ranges, code); }
 
+template <std::size_t N>
+void fill_basic_plane_ranges(std::array<std::uint8_t, basic_plane_size>& cells, const std::array<CodeRange, N>& ranges,
+                             std::uint8_t value) {
+  for (const CodeRange& range : ranges) {
+    if (range.first >= basic_plane_size) break;
+    const char32_t last = std::min<char32_t>(range.last, basic_plane_size - 1);
+    std::fill(cells.begin() + range.first, cells.begin() + last + 1, value);
+  }
+}
+
+// Filled range by range, so building it costs a few microseconds at start-up.
+std::array<std::uint8_t, basic_plane_size> own_cells_table() {
+  std::array<std::uint8_t, basic_plane_size> cells{};
+  cells.fill(1);
+  // Control characters (C0, DEL and C1) show as U+FFFD.
+  std::fill(cells.begin(), cells.begin() + 0x20, 0);
+  std::fill(cells.begin() + 0x7F, cells.begin() + 0xA0, 0);
+  fill_basic_plane_ranges(cells, wide_ranges, 2);
+  fill_basic_plane_ranges(cells, unshown_ranges, 0);
+  return cells;
+}
+
 }  // namespace
+
+const std::array<std::uint8_t, basic_plane_size> own_cells_in_basic_plane = own_cells_table();
 
 Utf8Char read_utf8(std::string_view in) {
   const Utf8Decoded read = decode_utf8(std::span(reinterpret_cast<const std::uint8_t*>(in.data()), in.size()));

@@ -3,6 +3,7 @@
 // as it is (control characters, invisible and direction-changing marks).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,6 +37,13 @@ int character_cells(char32_t code);
 // no cell of their own (combining, zero-width) and for marks that change the direction of the
 // text around them; the character itself otherwise.
 char32_t visible_character(char32_t code);
+
+// For each character of the Basic Multilingual Plane, the cells it takes when it shows as itself
+// (visible_character(code) == code): 1 or 2, as utf8_cells; 0 for one that shows as something
+// else. One look-up, where the range searches above cost a dozen compares, for the views that
+// lay out pages of text a character at a time.
+inline constexpr std::size_t basic_plane_size = 0x10000;
+extern const std::array<std::uint8_t, basic_plane_size> own_cells_in_basic_plane;
 
 // What the terminal is sent for cell `column` of a row: the cell's visible character; a space
 // for half of a double-width character whose other half was drawn over (or that the row cuts);

@@ -1,6 +1,7 @@
 #include "views/utf8_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <type_traits>
 
@@ -58,6 +59,63 @@ void put_cell(TextRow* row, int column, char32_t code, std::uint8_t attr) {
 // What became of a character of 2-4 bytes the layout read.
 enum class Placing : std::uint8_t { placed, row_full, broken };
 
+// Where a run of plain characters stopped: the offset of the first one it left, and its column.
+struct RunEnd {
+  std::uint64_t offset;
+  int column;
+};
+
+// Lays out from the window, with no checks but its own, the characters text is mostly made of:
+// ASCII other than a tab to expand or a line feed's first byte, and well-formed characters of 2
+// and 3 bytes that show as themselves, whose cells one look-up in the basic plane's table tells.
+// It stops before anything else, at `last`, or at a character the row has no room for, which
+// the general step then lays out or ends the row on. A character is read from 4 bytes, which a
+// window row always has; the row comes cleared, in the text colour, which these take.
+template <bool drawn>
+RunEnd lay_out_plain_run(const TextScan& scan, std::uint64_t offset, std::uint64_t last, int column, int length, TextRow* row) {
+  const std::uint8_t* const start = scan.window + (offset - scan.window_start);
+  const std::uint8_t* const end = start + (last - offset);
+  const std::uint8_t* at = start;
+  char32_t* const cells = drawn ? row->cells.data() : nullptr;
+  const auto line_feed_first = static_cast<std::uint8_t>(scan.line_feed.first);
+  // Without expanded tabs the second compare repeats the first: a tab shows as its glyph.
+  const std::uint8_t expanded_tab = scan.tabs ? static_cast<std::uint8_t>(tab_code) : line_feed_first;
+  while (at < end) {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, at, sizeof bytes);
+    const auto lead = static_cast<std::uint8_t>(bytes);
+    if (lead < 0x80) {
+      if (lead == line_feed_first || lead == expanded_tab || column >= length) break;
+      if constexpr (drawn) cells[column] = cp866_to_unicode(lead);
+      ++column;
+      ++at;
+      continue;
+    }
+    char32_t code = 0;
+    std::ptrdiff_t size = 0;
+    if ((bytes & 0xC0E0u) == 0x80C0u) {
+      code = (bytes & 0x1Fu) << 6 | (bytes >> 8 & 0x3Fu);
+      size = 2;
+      if (code < 0x80) break;  // overlong
+    } else if ((bytes & 0xC0C0F0u) == 0x8080E0u) {
+      code = (bytes & 0x0Fu) << 12 | (bytes >> 2 & 0xFC0u) | (bytes >> 16 & 0x3Fu);
+      size = 3;
+      if (code < 0x800) break;  // overlong; surrogate halves have no cells of their own
+    } else {
+      break;
+    }
+    const int taken = own_cells_in_basic_plane[code];
+    if (taken == 0 || column + taken > length) break;
+    if constexpr (drawn) {
+      cells[column] = code;
+      if (taken == 2) cells[column + 1] = wide_tail;
+    }
+    column += taken;
+    at += size;
+  }
+  return {offset + static_cast<std::uint64_t>(at - start), column};
+}
+
 template <typename Bytes>
 std::uint64_t lay_out(const TextScan& scan, const Bytes& bytes, std::uint64_t offset, std::uint64_t last, TextRow* row) {
   const int length = text_line_length();
@@ -77,6 +135,13 @@ std::uint64_t lay_out(const TextScan& scan, const Bytes& bytes, std::uint64_t of
     return Placing::placed;
   };
   while (offset < last) {
+    if constexpr (std::is_same_v<Bytes, WindowBytes>) {
+      const RunEnd run = row != nullptr ? lay_out_plain_run<true>(scan, offset, last, column, length, row)
+                                        : lay_out_plain_run<false>(scan, offset, last, column, length, row);
+      offset = run.offset;
+      column = run.column;
+      if (offset >= last) break;
+    }
     const std::uint8_t byte = bytes.byte(offset);
     if (byte < 0x80) {
       if (byte == line_feed_first && scan.line_feed_at(offset)) break;

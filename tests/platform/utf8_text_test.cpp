@@ -80,6 +80,15 @@ TEST(Utf8Text, DecodesOneCharacterAtTheFirstByte) {
   }
 }
 
+// The table of the basic plane tells every character's cells exactly as the range searches do,
+// and 0 for every one that shows as something else.
+TEST(Utf8Text, TheBasicPlaneTableAgreesWithTheLooksOfEachCharacter) {
+  for (char32_t code = 0; code < basic_plane_size; ++code) {
+    const int own = visible_character(code) == code ? utf8_cells(code) : 0;
+    ASSERT_EQ(own_cells_in_basic_plane[code], own) << std::hex << "U+" << static_cast<std::uint32_t>(code);
+  }
+}
+
 // Each byte position of a text maps back to the start of its character as a forward walk in
 // utf8_step strides finds it, however the bytes around it are broken.
 TEST(Utf8Text, CharacterStartsAgreeWithTheForwardWalk) {

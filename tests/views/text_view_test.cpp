@@ -324,27 +324,35 @@ std::string utf8_lines() {
 // The attribute digits of a view row's cells (the position bar's cell left out).
 std::string view_attributes(const HeadlessRun& run, int row) { return run.attributes.at(static_cast<std::size_t>(row)).substr(2); }
 
+// The same rows at the end of a file and with a long line after them: rows well before the end
+// are laid out straight from the window, those near it through checks of every byte.
+std::vector<std::string> at_and_before_the_end(const std::string& bytes) { return {bytes, bytes + "\n" + std::string(3000, 'x')}; }
+
 TEST_F(TextViewTest, Utf8CharactersTakeTheirCells) {
   const std::string bytes = readme_line + "\n" + "tab\there e\xCC\x81t\xC3\xA9\n" + "bad \xFF\xC3(\xE2\x82\n" +
                             "ctl \x1F\x7F\xC2\x85\n" + "end \xE6\x97";
-  const HeadlessRun run = text(bytes, "F8 Down Enter");
-  EXPECT_EQ(page_of(run), (std::vector<std::string>{readme_line, "tab     here et\u00E9", "bad \uFFFD\uFFFD(\uFFFD\uFFFD",
-                                                    "ctl \u25BC\u2302\uFFFD", "end \uFFFD\uFFFD", "", "", "", "", "", "", "",
-                                                    "", "", "", "", "", "", "", "", "", "", ""}));
-  EXPECT_EQ(view_attributes(run, 3).substr(0, 18), "1B1B1B1B1C1C1B1C1C") << "broken bytes in a colour of their own";
-  EXPECT_EQ(view_attributes(run, 4).substr(0, 14), "1B1B1B1B1B1B1B") << "a C1 control is no broken byte";
-  EXPECT_EQ(view_attributes(run, 5).substr(8, 4), "1C1C") << "cut at the end of the file";
+  for (const std::string& file : at_and_before_the_end(bytes)) {
+    const HeadlessRun run = text(file, "F8 Down Enter");
+    EXPECT_EQ(view_rows_of(run, 5), (std::vector<std::string>{readme_line, "tab     here et\u00E9", "bad \uFFFD\uFFFD(\uFFFD\uFFFD",
+                                                              "ctl \u25BC\u2302\uFFFD", "end \uFFFD\uFFFD"}));
+    EXPECT_EQ(view_attributes(run, 3).substr(0, 18), "1B1B1B1B1C1C1B1C1C") << "broken bytes in a colour of their own";
+    EXPECT_EQ(view_attributes(run, 4).substr(0, 14), "1B1B1B1B1B1B1B") << "a C1 control is no broken byte";
+    EXPECT_EQ(view_attributes(run, 5).substr(8, 4), "1C1C") << "cut at the end of the file, or by the line feed";
+  }
+  EXPECT_EQ(page_of(text(bytes, "F8 Down Enter")).back(), "");
 }
 
 TEST_F(TextViewTest, Utf8RowsWrapAndScrollByCells) {
   const std::string a78(78, 'a');
-  const HeadlessRun wide = text(a78 + "日b\n" + std::string(79, 'a') + "\xCC\x81" + "b\n", "F2");
-  EXPECT_EQ(view_rows_of(wide, 4), (std::vector<std::string>{a78, "日b", std::string(79, 'a'), "b"}))
-      << "a wide character that does not fit goes to the next row; a mark joins the full row";
-  const HeadlessRun emoji = text(a78 + "😀\n", "F2");
-  EXPECT_EQ(view_rows_of(emoji, 2), (std::vector<std::string>{a78, "😀"}));
-  EXPECT_EQ(view_row(text("日本語abc\n", "Right"), 1), " 本語abc") << "half a wide character shows as a space";
-  EXPECT_EQ(view_row(text("日本語abc\n", "Right Right"), 1), "本語abc");
+  for (const std::string& file : at_and_before_the_end(a78 + "日b\n" + std::string(79, 'a') + "\xCC\x81" + "b\n" + a78 + "😀\n")) {
+    const HeadlessRun wide = text(file, "F2");
+    EXPECT_EQ(view_rows_of(wide, 6), (std::vector<std::string>{a78, "日b", std::string(79, 'a'), "b", a78, "😀"}))
+        << "a wide character that does not fit goes to the next row; a mark joins the full row";
+  }
+  for (const std::string& file : at_and_before_the_end("日本語abc\n")) {
+    EXPECT_EQ(view_row(text(file, "Right"), 1), " 本語abc") << "half a wide character shows as a space";
+    EXPECT_EQ(view_row(text(file, "Right Right"), 1), "本語abc");
+  }
   EXPECT_EQ(view_row(text("яя日\n", "F2 Ctrl-Left"), 1), "я日") << "wrapped text moves by a character";
   EXPECT_EQ(view_row(text("яя日\n", "F2 Ctrl-Left Ctrl-Left Ctrl-Right"), 1), "я日");
 }

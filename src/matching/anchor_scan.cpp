@@ -78,10 +78,11 @@ struct Piece {
   std::size_t words = 0;
 };
 
-void mark_piece(const AnchorRun& run, std::span<const std::uint8_t> buffer, std::size_t position, std::size_t words,
+// False when no position of the piece is marked.
+bool mark_piece(const AnchorRun& run, std::span<const std::uint8_t> buffer, std::size_t position, std::size_t words,
                 Piece& piece) {
   piece.words = words;
-  mark_anchor_pairs(run.rarest, run.second, buffer.data() + position, words, piece.bits.data());
+  return mark_anchor_pairs(run.rarest, run.second, buffer.data() + position, words, piece.bits.data());
 }
 
 // The first marked position of a piece from `position` where the run matches.
@@ -146,8 +147,9 @@ std::optional<std::size_t> first_anchor_match(const AnchorRun& run, std::span<co
   Piece piece;
   while (end - position >= positions_per_word) {
     const std::size_t words = std::min(piece_words, (end - position) / positions_per_word);
-    mark_piece(run, buffer, position, words, piece);
-    if (const auto found = first_in_piece(run, buffer, position, piece)) return found;
+    if (mark_piece(run, buffer, position, words, piece)) {
+      if (const auto found = first_in_piece(run, buffer, position, piece)) return found;
+    }
     position += words * positions_per_word;
   }
   for (; position < end; ++position) {
@@ -165,8 +167,9 @@ std::optional<std::size_t> last_anchor_match(const AnchorRun& run, std::span<con
   while (end - lowest >= positions_per_word) {
     const std::size_t words = std::min(piece_words, (end - lowest) / positions_per_word);
     const std::size_t position = end - words * positions_per_word;
-    mark_piece(run, buffer, position, words, piece);
-    if (const auto found = last_in_piece(run, buffer, position, piece)) return found;
+    if (mark_piece(run, buffer, position, words, piece)) {
+      if (const auto found = last_in_piece(run, buffer, position, piece)) return found;
+    }
     end = position;
   }
   while (end-- > lowest) {

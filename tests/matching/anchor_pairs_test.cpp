@@ -1,9 +1,11 @@
 // The vector kernel against its definition: a position is marked exactly when the bytes at both
 // anchors' offsets are among their choices, for every shape of anchor the scan makes (one byte,
-// two cases one bit apart, two cases further apart, four choices) and every byte value.
+// two cases one bit apart, two cases further apart, four choices), every byte value and each
+// instruction set the processor has; the kernel says whether it marked anything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -20,6 +22,8 @@ AnchorChoices anchor(std::size_t offset, std::initializer_list<std::uint8_t> cho
   std::fill(made.bytes.begin() + static_cast<std::ptrdiff_t>(choices.size()), made.bytes.end(), *choices.begin());
   return made;
 }
+
+constexpr std::array widths = {VectorWidth::sse2, VectorWidth::avx2, VectorWidth::avx512};
 
 bool among(const AnchorChoices& choices, std::uint8_t byte) {
   return std::find(choices.bytes.begin(), choices.bytes.begin() + static_cast<std::ptrdiff_t>(choices.count), byte) !=
@@ -54,15 +58,38 @@ TEST(AnchorPairsTest, MarksExactlyThePositionsWhereBothAnchorsHold) {
                : pick == 1 ? static_cast<std::uint8_t>(choice ^ (1U << (random() % 8)))
                            : static_cast<std::uint8_t>(random());
       }
-      std::vector<std::uint64_t> bits(words);
-      mark_anchor_pairs(first, second, buffer.data(), words, bits.data());
-      for (std::size_t p = 0; p < words * positions_per_word; ++p) {
-        const bool wanted = among(first, buffer[p + first.offset]) && among(second, buffer[p + second.offset]);
-        const bool marked = (bits[p / positions_per_word] >> (p % positions_per_word)) & 1U;
-        ASSERT_EQ(marked, wanted) << "position " << p << " first " << int{first.bytes[0]} << " second "
-                                  << int{second.bytes[0]};
+      for (const VectorWidth width : widths) {
+        if (!vector_width_supported(width)) continue;
+        std::vector<std::uint64_t> bits(words, ~std::uint64_t{0});
+        const bool any = mark_anchor_pairs_with(width, first, second, buffer.data(), words, bits.data());
+        bool any_wanted = false;
+        for (std::size_t p = 0; p < words * positions_per_word; ++p) {
+          const bool wanted = among(first, buffer[p + first.offset]) && among(second, buffer[p + second.offset]);
+          const bool marked = (bits[p / positions_per_word] >> (p % positions_per_word)) & 1U;
+          any_wanted = any_wanted || wanted;
+          ASSERT_EQ(marked, wanted) << "position " << p << " first " << int{first.bytes[0]} << " second "
+                                    << int{second.bytes[0]} << " width " << static_cast<int>(width);
+        }
+        ASSERT_EQ(any, any_wanted) << "width " << static_cast<int>(width);
       }
     }
+  }
+}
+
+// A stretch without a single mark says so, in each width: the scan then skips its words.
+TEST(AnchorPairsTest, AStretchWithoutMarksIsReportedEmpty) {
+  const AnchorChoices first = anchor(3, {'N'});
+  const AnchorChoices second = anchor(9, {'-'});
+  constexpr std::size_t words = 64;
+  std::vector<std::uint8_t> buffer(words * positions_per_word + 16, 'N');
+  // One '-' nine bytes after an 'N' only in the last position's reach: marked once, at the end.
+  buffer[(words * positions_per_word - 1) + second.offset] = '-';
+  for (const VectorWidth width : widths) {
+    if (!vector_width_supported(width)) continue;
+    std::vector<std::uint64_t> bits(words);
+    EXPECT_TRUE(mark_anchor_pairs_with(width, first, second, buffer.data(), words, bits.data()));
+    EXPECT_EQ(bits[words - 1], std::uint64_t{1} << 63);
+    EXPECT_FALSE(mark_anchor_pairs_with(width, first, second, buffer.data(), words - 1, bits.data()));
   }
 }
 

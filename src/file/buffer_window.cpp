@@ -77,8 +77,9 @@ std::uint64_t current_position() {
 }
 
 std::int64_t read_at(std::uint64_t offset, void* destination, std::uint32_t count) {
-  if (seek_to(offset) != offset) return 0;
-  return guarded_read(file_context.handle, destination, count);
+  // Past the largest offset the system takes, as where a seek fails: nothing is read.
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
+  return guarded_read_at(file_context.handle, destination, count, offset);
 }
 
 int write_at(std::uint64_t offset, const void* source, std::uint32_t count) {

@@ -53,8 +53,9 @@ extern bool write_failed;
 void refresh_size();
 void reset_positions(bool remove_block);
 
-// Direct reads and writes that leave the window alone. `read_at` returns the count read, 0
-// when the seek failed and -1 on a read error; `write_at` returns 0 when every byte was
+// Direct reads and writes that leave the window alone. `read_at` returns the count read (one
+// system call that leaves the file position alone), 0 past the largest offset the system takes
+// and -1 on a read error; `write_at` returns 0 when every byte was
 // written and -1 otherwise.
 std::int64_t read_at(std::uint64_t offset, void* destination, std::uint32_t count);
 int write_at(std::uint64_t offset, const void* source, std::uint32_t count);

@@ -35,4 +35,10 @@ std::int64_t guarded_read(int fd, void* destination, std::size_t count) {
   return device_error != 0 || !result.ok() ? -1 : result.value;
 }
 
+std::int64_t guarded_read_at(int fd, void* destination, std::size_t count, std::uint64_t offset) {
+  const SysResult result =
+      guarded_call(Transfer::reading, [&] { return sys_read_at(fd, destination, count, offset); });
+  return device_error != 0 || !result.ok() ? -1 : result.value;
+}
+
 }  // namespace vorn

@@ -35,5 +35,6 @@ SysResult guarded_create(const char* path);
 SysResult guarded_set_mode(int fd, mode_t mode);
 // Reading reports -1 whenever a device error is left after the retries.
 std::int64_t guarded_read(int fd, void* destination, std::size_t count);
+std::int64_t guarded_read_at(int fd, void* destination, std::size_t count, std::uint64_t offset);
 
 }  // namespace vorn

@@ -89,18 +89,36 @@ SysResult sys_close(int fd) {
   return result_of(close(fd));
 }
 
-SysResult sys_read(int fd, void* destination, std::size_t count) {
+namespace {
+
+// Repeats `read_some(into, count, done)` until `count` bytes are in, the file ends or a read
+// fails; an interrupted read is made again.
+template <typename ReadSome>
+SysResult read_fully(void* destination, std::size_t count, ReadSome&& read_some) {
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(destination);
   while (done < count) {
     errno = 0;
-    const ssize_t n = read(fd, bytes + done, count - done);
+    const ssize_t n = read_some(bytes + done, count - done, done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return result_of(n);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   return SysResult{static_cast<std::int64_t>(done), 0};
+}
+
+}  // namespace
+
+SysResult sys_read(int fd, void* destination, std::size_t count) {
+  return read_fully(destination, count, [fd](char* into, std::size_t left, std::size_t) { return read(fd, into, left); });
+}
+
+SysResult sys_read_at(int fd, void* destination, std::size_t count, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return SysResult{-1, EINVAL};
+  return read_fully(destination, count, [fd, offset](char* into, std::size_t left, std::size_t done) {
+    return pread(fd, into, left, static_cast<off_t>(offset + done));
+  });
 }
 
 SysResult sys_write(int fd, const void* source, std::size_t count) {

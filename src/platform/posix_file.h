@@ -42,6 +42,9 @@ SysResult sys_open_existing(const char* path, bool for_writing);
 SysResult sys_create(const char* path);
 SysResult sys_close(int fd);
 SysResult sys_read(int fd, void* destination, std::size_t count);
+// Reads at `offset` without moving the file position: one system call where a seek and a read
+// took two. Short only at the end of the file; an offset past 2^63 - 1 fails with EINVAL.
+SysResult sys_read_at(int fd, void* destination, std::size_t count, std::uint64_t offset);
 SysResult sys_write(int fd, const void* source, std::size_t count);
 // Seeks and reports the new position; `whence` is SEEK_SET, SEEK_CUR or SEEK_END.
 SysResult sys_seek(int fd, std::uint64_t offset, int whence);

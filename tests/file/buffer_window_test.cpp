@@ -128,6 +128,7 @@ TEST_F(BufferWindowTest, DirectReadsAndWritesLeaveTheWindowAlone) {
   EXPECT_EQ(read_at(998, record.data(), 4), 2) << "only two bytes are left";
   EXPECT_EQ(record[0], 998 % 256);
   EXPECT_EQ(read_at(5000, record.data(), 4), 0) << "past the end nothing is read";
+  EXPECT_EQ(read_at(0x8000'0000'0000'0000, record.data(), 4), 0) << "past the largest offset nothing is read";
   EXPECT_EQ(write_at(0x8000'0000'0000'0000, "x", 1), -1) << "a failed seek writes nothing";
   EXPECT_EQ(current_file().buffer_end, 1000u);
 }

@@ -36,12 +36,40 @@ struct UnitStepBack {
 
   int columns(std::uint64_t at) const { return scan.columns_looking_back(at); }
   std::uint64_t before(std::uint64_t at) const { return scan.unit_before(at); }
+
+  // In a plain stretch every unit takes one column: the steps are counted, not taken.
+  void skip_plain(std::uint64_t& at, int& columns, int limit, std::uint64_t plain) const {
+    if (at < plain || columns >= limit) return;
+    const std::uint64_t steps = std::min(static_cast<std::uint64_t>(limit - columns), (at - plain) / scan.unit + 1);
+    at -= steps * scan.unit;
+    columns += static_cast<int>(steps);
+  }
 };
+
+// A character read backwards straight from the window: its length in bytes (0 when the quick
+// look cannot read it) and its columns, looking back.
+struct CharacterBefore {
+  int length = 0;
+  int columns = 0;
+};
+
+// The character that ends just before `end`, which has 4 bytes before it in the window: an
+// ASCII byte, else a well-formed character whose lead byte lies 1-3 bytes further back.
+[[gnu::always_inline]] inline CharacterBefore character_before(const std::uint8_t* end, bool tabs) {
+  const std::uint8_t last = end[-1];
+  if (last < 0x80) return {1, tabs && last == tab_code ? tab_columns_looking_back : 1};
+  if (!is_utf8_continuation(last)) return {};
+  int length = 2;
+  while (length <= static_cast<int>(longest_utf8_sequence) && is_utf8_continuation(end[-length])) ++length;
+  if (length > static_cast<int>(longest_utf8_sequence)) return {};
+  const Utf8Decoded read = decode_utf8(std::span(end - length, static_cast<std::size_t>(length)));
+  if (!read.valid() || read.length != length) return {};
+  return {length, look_of(read.code).cells};
+}
 
 // Steps back over UTF-8 characters straight from the window. A well-formed character before
 // `at` is found by its lead byte 1-3 bytes back and read once, for both its start and its
-// columns, which the walk asks for next; each length steps back by a constant, so the walk
-// reads on without waiting for the decoding. Anything else is stepped over as the scan does.
+// columns, which the walk asks for next. Anything else is stepped over as the scan does.
 struct Utf8StepBack {
   const TextScan& scan;
   std::uint64_t known = no_offset;  // the start the last step found, and its columns
@@ -50,22 +78,32 @@ struct Utf8StepBack {
   int columns(std::uint64_t at) const { return at == known ? known_columns : scan.columns_looking_back(at); }
 
   std::uint64_t before(std::uint64_t at) {
-    const std::uint64_t last = at - 1;
-    if (last < scan.characters.end && last - scan.window_start >= longest_utf8_sequence - 1) {
-      const std::uint8_t* bytes = scan.window + (last - scan.window_start);
-      if (bytes[0] < 0x80) return found(last, scan.tabs && bytes[0] == tab_code ? tab_columns_looking_back : 1);
-      if (is_utf8_continuation(bytes[0])) {
-        if (!is_utf8_continuation(bytes[-1])) {
-          if (whole_character_before<2>(last)) return known;
-        } else if (!is_utf8_continuation(bytes[-2])) {
-          if (whole_character_before<3>(last)) return known;
-        } else if (!is_utf8_continuation(bytes[-3])) {
-          if (whole_character_before<4>(last)) return known;
-        }
-      }
+    if (at - 1 < scan.characters.end && at - scan.window_start >= longest_utf8_sequence) {
+      const CharacterBefore character = character_before(scan.window + (at - scan.window_start), scan.tabs);
+      if (character.length != 0) return found(at - static_cast<std::uint64_t>(character.length), character.columns);
     }
     const std::uint64_t start = scan.unit_before(at);
     return found(start, scan.columns_looking_back(start));
+  }
+
+  // Steps back through a plain stretch while the columns stay under `limit`, with no check but
+  // the quick look at each character; a character it cannot read is left for the checked step.
+  void skip_plain(std::uint64_t& at, int& columns, int limit, std::uint64_t plain) {
+    if (at < plain || at != known) return;
+    const std::uint8_t* const low = scan.window + (plain - scan.window_start);
+    const std::uint8_t* end = scan.window + (at - scan.window_start);
+    int total = columns;
+    int last_columns = known_columns;
+    while (end >= low && total < limit) {
+      const CharacterBefore character = character_before(end, scan.tabs);
+      if (character.length == 0) break;
+      total += last_columns;
+      end -= character.length;
+      last_columns = character.columns;
+    }
+    at = scan.window_start + static_cast<std::uint64_t>(end - scan.window);
+    columns = total;
+    found(at, last_columns);
   }
 
  private:
@@ -74,26 +112,36 @@ struct Utf8StepBack {
     known_columns = columns;
     return start;
   }
-
-  // Whether a well-formed character of `length` bytes ends at `last`; it is then the one found.
-  template <std::uint8_t length>
-  bool whole_character_before(std::uint64_t last) {
-    const std::uint64_t start = last + 1 - length;
-    const std::uint8_t* bytes = scan.window + (start - scan.window_start);
-    const Utf8LeadRule rule = utf8_lead_rules[bytes[0]];
-    if (rule.length != length) return false;
-    const Utf8Decoded read = decode_utf8_of_length<length>(std::span(bytes, length), rule);
-    if (!read.valid()) return false;
-    found(start, look_of(read.code).cells);
-    return true;
-  }
 };
+
+// The lowest offset from which up to `from` no byte could be part of a line feed's first unit or
+// of a tab to expand, looking back `reach` bytes at most and keeping 4 bytes inside the window:
+// a walk back through that stretch meets nothing but the column limit. `from` itself when
+// there is no such stretch.
+std::uint64_t plain_stretch_start(const TextScan& scan, std::uint64_t from, std::uint64_t reach) {
+  const std::uint64_t end = std::min(from, scan.characters.end);
+  const std::uint64_t lowest = std::max(scan.window_start + longest_utf8_sequence, from - std::min(from, reach));
+  if (end <= lowest || end != from) return from;
+  std::uint64_t plain = lowest;
+  const auto after_last = [&](std::uint8_t byte) {
+    const std::uint8_t* first = scan.window + (plain - scan.window_start);
+    const void* found = memrchr(first, byte, end - plain);
+    if (found != nullptr) plain += static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - first) + 1;
+  };
+  after_last(static_cast<std::uint8_t>(scan.line_feed.first & 0xFF));
+  if (scan.tabs) after_last(static_cast<std::uint8_t>(tab_code));
+  return plain;
+}
 
 // Walks back from `from` one unit at a time. A line feed stops the walk only when it ends at or
 // before `from`: a walk that starts on a line feed belongs to the row that the line feed ends.
+// Through the plain stretch before `from` the step skips on by itself: only the column limit
+// can stop it there.
 template <typename StepBack>
 RowWalk walk_back(const TextScan& scan, std::uint64_t from, int limit, StepBack step) {
   if (from == 0 || scan.line_feed_ends_before(from)) return {from, false};
+  const auto reach = static_cast<std::uint64_t>(std::max(limit, 0) + 1) * static_cast<std::uint64_t>(bytes_per_column()) * scan.unit;
+  const std::uint64_t plain = plain_stretch_start(scan, from, reach);
   std::uint64_t at = from;
   int columns = 0;
   for (;;) {
@@ -108,6 +156,7 @@ RowWalk walk_back(const TextScan& scan, std::uint64_t from, int limit, StepBack 
     if (at < scan.window_start + scan.unit) return {at, false};
     columns += step.columns(at);
     at = step.before(at);
+    step.skip_plain(at, columns, limit, plain);
   }
 }
 

@@ -197,16 +197,18 @@ class StartReader {
     return true;
   }
 
-  bool read_parameters() {
+  // A function's parameters to the end of the name, or a function type's to its "E".
+  bool read_parameters(bool of_function_type = false) {
     text_.push_back('(');
     const bool none = take(rest_, "v");
-    for (bool first = true; !none && !rest_.empty() && rest_[0] != '.'; first = false) {
+    const auto more = [&] { return of_function_type ? !rest_.starts_with('E') : !rest_.empty() && rest_[0] != '.'; };
+    for (bool first = true; !none && !rest_.empty() && more(); first = false) {
       if (rest_.starts_with("Dp")) return false;  // a pack expansion may stand for nothing
       if (!first) text_.append(", ");
-      if (!read_type() || text_.size() >= enough_) return false;
+      if (!read_type() || (!of_function_type && text_.size() >= enough_)) return false;
     }
     text_.push_back(')');
-    return true;
+    return !of_function_type || take(rest_, "E");
   }
 
   bool read_name_only() {
@@ -324,25 +326,40 @@ class StartReader {
   bool read_template_arguments(bool of_function) {
     if (!take(rest_, "I")) return false;
     text_.push_back('<');
+    if (!read_argument_list(of_function)) return false;
+    if (text_.back() == '>' && comma_taken_back_at_ != text_.size()) text_.push_back(' ');
+    text_.push_back('>');
+    return true;
+  }
+
+  // Arguments up to their "E", a comma between each two. An argument that writes nothing (an
+  // empty pack) takes its comma back as the demangler does, which leaves the blank as the last
+  // byte it wrote: a closing bracket right after that needs no blank of its own.
+  bool read_argument_list(bool of_function) {
     std::size_t count = 0;
     for (bool first = true; !take(rest_, "E"); first = false) {
-      // A pack may stand for nothing: no comma is sure to be written before it.
-      if (rest_.empty() || rest_.starts_with('J')) return false;
+      // A pack that starts with a pack or an expansion might write nothing after its comma: not
+      // read.
+      if (rest_.empty() || rest_.starts_with("JJ") || rest_.starts_with("JDp") || rest_.starts_with("Dp")) return false;
       if (!first) text_.append(", ");
-      const std::size_t start = text_.size();
+      std::size_t start = text_.size();
       if (!read_template_argument()) return false;
+      if (!first && text_.size() == start) {
+        start -= 2;
+        text_.resize(start);
+        comma_taken_back_at_ = start;
+      }
       if (of_function) {
         if (count == arguments_.size() || !keep(start, arguments_[count])) return false;
         ++count;
       }
     }
     if (of_function) argument_count_ = count;
-    if (text_.back() == '>') text_.push_back(' ');
-    text_.push_back('>');
     return true;
   }
 
   bool read_template_argument() {
+    if (take(rest_, "J")) return read_argument_list(false);  // a pack: its arguments in a row
     if (!take(rest_, "L")) return read_type();
     if (rest_.starts_with('_') || rest_.starts_with('Z')) return false;  // an external name
     const Coded* suffix = take_coded(rest_, literal_suffixes);
@@ -370,6 +387,7 @@ class StartReader {
 
   bool read_type() {
     if (rest_.empty() || depth_ == deepest_type) return false;
+    bare_function_ = {};
     ++depth_;
     const bool read = read_type_within();
     --depth_;
@@ -390,20 +408,49 @@ class StartReader {
       case 'T': return read_template_parameter(start);
       case 'S': return read_substituted_type(start);
       case 'N': return read_name_only() && add_substitution(start);
+      case 'F': return read_function_type(start);
       default: break;
     }
     if (!is_digit(rest_[0]) || !read_name_only()) return false;
     return add_substitution(start);
   }
 
-  // A pointer, reference or const type: the type it applies to, then its mark.
+  // A pointer, reference or const type: the type it applies to, then its mark. A function type
+  // takes a pointer's or reference's mark inside, "void (*)(int)"; anything else written around
+  // its type (a function made const, a pointer to a function pointer) is not read.
   bool read_wrapped_type(std::size_t start, std::string_view mark) {
-    // Functions, arrays and members are written around the type they point at: reading stops at
-    // them in `read_type`, before anything of theirs is written.
     rest_.remove_prefix(1);
     if (!read_type()) return false;
-    append_wrapping_mark(mark);
+    if (bare_function_.start == start && bare_function_.end == text_.size() && mark != " const") {
+      text_.insert(bare_function_.parameters, std::string("(").append(mark).append(")"));
+    } else if (text_.ends_with(')') && !text_.ends_with("decltype(nullptr)")) {
+      text_.resize(start);
+      return false;
+    } else {
+      append_wrapping_mark(mark);
+    }
     return add_substitution(start);
+  }
+
+  // "F<return type><parameters>E", written "void (int)". Reading stops where the text written
+  // would not start a pointer to it as well ("void (" does).
+  bool read_function_type(std::size_t start) {
+    rest_.remove_prefix(1);
+    if (rest_.starts_with('Y') || !read_type()) return false;
+    if (text_.ends_with(')') && !text_.ends_with("decltype(nullptr)")) {
+      text_.resize(start);  // a function returning a function pointer is written around it
+      return false;
+    }
+    text_.push_back(' ');
+    const std::size_t parameters = text_.size();
+    if (!read_parameters(true)) {
+      text_.resize(std::min(text_.size(), parameters + 1));
+      return false;
+    }
+    if (!add_substitution(start)) return false;
+    // Taken by the pointer or reference to it that this type is read for, if any.
+    bare_function_ = {start, parameters, text_.size()};
+    return true;
   }
 
   // A reference to a reference collapses as in C++ ("&&" only when both are), and a const
@@ -479,6 +526,14 @@ class StartReader {
   std::string_view rest_;
   std::string& text_;
   int depth_ = 0;  // of types being read within each other
+  // The last function type read: where it starts, where its parameters start, where it ends.
+  struct FunctionType {
+    std::size_t start = std::string::npos;
+    std::size_t parameters = 0;
+    std::size_t end = 0;
+  };
+  FunctionType bare_function_;
+  std::size_t comma_taken_back_at_ = std::string::npos;  // the text's length then
   std::size_t enough_;  // the text's length at which reading stops after a parameter
   // Each entry is written before it is read.
   std::array<Span, most_substitutions> substitutions_;

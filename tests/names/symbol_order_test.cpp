@@ -88,12 +88,26 @@ TEST(DemangledStartTest, CommonFormsReadAsTheDemanglerShowsThem) {
       // A reference to a reference is one reference.
       {"_ZN4llvm11stable_sortIRNS_11SmallVectorIiLj16EEEEEvOT_",
        "void llvm::stable_sort<llvm::SmallVector<int, 16u>&>(llvm::SmallVector<int, 16u>&)", true},
-      // Stops: a clone's suffix, packs (which may stand for nothing), function types, local names.
+      // Packs; an empty one takes its comma back and the bracket after it goes without a blank.
+      {"_ZN4llvm13format_objectIJtmEEC2EPKctm",
+       "llvm::format_object<unsigned short, unsigned long>::format_object(char const*, unsigned short, unsigned long)", true},
+      {"_ZN4llvm3runERNS_15AnalysisManagerINS_6ModuleEJEEEi", "llvm::run(llvm::AnalysisManager<llvm::Module>&, int)", true},
+      {"_ZN4llvm15AnalysisManagerINS_6ModuleEJEE5clearEv", "llvm::AnalysisManager<llvm::Module>::clear()", true},
+      {"_ZN4llvm11PassManagerINS_6ModuleENS_15AnalysisManagerIS1_JEEEJEE3runERS1_RS3_",
+       "llvm::PassManager<llvm::Module, llvm::AnalysisManager<llvm::Module>>::run(llvm::Module&, llvm::AnalysisManager<llvm::Module>&)",
+       true},
+      // Function types, bare and pointed at or referred to.
+      {"_ZN4llvm7printerEPFvvEi", "llvm::printer(void (*)(), int)", true},
+      {"_ZN4llvm8callbackERKSt8functionIFviEE", "llvm::callback(std::function<void (int)> const&)", true},
+      {"_ZN4llvm3fooERFvRKNS_5ValueEE", "llvm::foo(void (&)(llvm::Value const&))", true},
+      // Stops: a clone's suffix, what a pack expansion writes (maybe nothing), a function type
+      // written around another, local names.
       {"_ZN4llvm3fooEv.cold", "llvm::foo()", false},
-      {"_ZN4llvm3runERNS_15AnalysisManagerINS_6ModuleEJEEEi", "llvm::run(llvm::AnalysisManager<llvm::Module", false},
-      {"_ZN4llvm15AnalysisManagerINS_6ModuleEJEE5clearEv", "", false},
-      {"_Z3zzzIJiEEvDpT_", "", false},
-      {"_ZN4llvm7printerEPFvvEi", "llvm::printer(", false},
+      {"_ZN4llvm20getBestSimplifyQueryINS_8FunctionEJEEEKNS_13SimplifyQueryERNS_15AnalysisManagerIT_JDpT0_EEERS1_",
+       "llvm::SimplifyQuery const llvm::getBestSimplifyQuery<llvm::Function>(llvm::AnalysisManager<llvm::Function", false},
+      {"_Z3zzzIJiEEvDpT_", "void zzz<int>(", false},
+      {"_ZN4llvm5applyEPFPFvvEiE", "llvm::apply(", false},
+      {"_ZN4llvm5applyEPPFviE", "llvm::apply(", false},
       {"_ZGVZ4mainE1x", "guard variable for ", false},
       {"_ZZ4mainE5count", "", false},
       {"_ZN99toolongE", "", false},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "built_programs.h"
+#include "decode_page_setup.h"
 #include "disasm/decode_page.h"
 #include "disasm/decode_view.h"
 #include "exe/executable_hooks.h"
@@ -54,6 +55,11 @@ std::vector<char> plain_copy_of_library() {
   return bytes;
 }
 
+void add_run(bench::PeerTimes& total, const bench::PeerTimes& run) {
+  total.wall += run.wall;
+  total.cpu += run.cpu;
+}
+
 bool library_missing(benchmark::State& state) {
   if (std::filesystem::exists(library)) return false;
   state.SkipWithError("libLLVM-14.so.1 is not installed");
@@ -77,10 +83,8 @@ void open_to_first_frame(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(run.wall);
-    ours.wall += run.wall;
-    ours.cpu += run.cpu;
-    same_size.wall += plain_run.wall;
-    same_size.cpu += plain_run.cpu;
+    add_run(ours, run);
+    add_run(same_size, plain_run);
     nm += nm_run;
   }
   const auto runs = static_cast<double>(state.iterations());
@@ -104,10 +108,8 @@ void names_menu_opening(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(menu.wall);
-    with_menu.wall += menu.wall;
-    with_menu.cpu += menu.cpu;
-    without.wall += hex.wall;
-    without.cpu += hex.cpu;
+    add_run(with_menu, menu);
+    add_run(without, hex);
   }
   const auto runs = static_cast<double>(state.iterations());
   state.counters["menu_ms"] = (with_menu.wall - without.wall) * 1000 / runs;  // goal < 50
@@ -174,14 +176,7 @@ void decode_page(benchmark::State& state, bool stripped) {
   const std::string path = testing::build_program(dir, "calls", "calls.s", labelled_calls_source(), "gcc",
                                                   std::string("-nostdlib -static") + (stripped ? " -s" : ""));
   const testing::ViewerSession session({250, 150}, path);
-  install_executable_formats();
-  install_decode_view();
-  install_names();
-  detect_open_file(current_file());
-  FileState& file = current_file();
-  file.address_display = 1;
-  file.decode_bits = 64;
-  file.decode_automatic = 0;
+  FileState& file = bench::file_for_decode_page(64);
   file.top_offset = file.cursor_offset = executable.image.entry_point_offset();
   draw_decode_page();  // the symbols read once, as on first use
   for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "decode_page_setup.h"
 #include "disasm/decode_page.h"
 #include "disasm/decode_view.h"
 #include "exe/executable_detection.h"
@@ -150,13 +151,7 @@ void draw_code_page(benchmark::State& state, bool as_image) {
   std::vector<std::uint8_t> bytes = annotated_program();
   if (!as_image) bytes[0] = 'X';  // no MZ signature: plain code, no image model
   const testing::ViewerSession session({250, 150}, dir.write("program", bytes));
-  install_executable_formats();
-  install_decode_view();
-  detect_open_file(current_file());
-  FileState& file = current_file();
-  file.address_display = 1;
-  file.decode_bits = 32;
-  file.decode_automatic = 0;
+  FileState& file = bench::file_for_decode_page(32);
   file.top_offset = file.cursor_offset = 0x1000;
   BudgetClock clock;
   for (auto _ : state) {

@@ -16,6 +16,7 @@
 #include "exe_fixtures.h"
 #include "exe_test_support.h"
 #include "headless_run.h"
+#include "nasm_pe_images.h"
 #include "records/file_ring.h"
 
 namespace vorn {
@@ -29,9 +30,7 @@ using testing::put_u32;
 using testing::run_headless;
 using testing::screen_shows;
 
-constexpr std::array<const char*, 3> fixture_names = {"pe32", "pe64", "pe64_high"};
-
-std::string fixture_path(const char* name) { return std::string(PE_IMAGE_DIR) + "/" + name + ".exe"; }
+std::string fixture_path(const char* name) { return testing::nasm_pe_image_path(name); }
 
 std::string trimmed(std::string text) {
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
@@ -87,7 +86,8 @@ Listed our_tables(const ExecutableImage& image) {
 }
 
 TEST(PeDirectories, ImportsAndExportsAsLlvmReadobjListsThem) {
-  for (const char* name : fixture_names) {
+  for (const testing::NasmPeImage& image : testing::nasm_pe_images) {
+    const char* name = image.name;
     SCOPED_TRACE(name);
     const std::string path = fixture_path(name);
     const testing::Detected found = detect(file_bytes(path));
@@ -210,7 +210,8 @@ TEST(PeDirectories, TablesThatLieAreReadSafely) {
          for (const ExportedFunction& f : i.exports.functions) EXPECT_NE(f.name, "fixture_table");
        }},
   };
-  for (const char* name : fixture_names) {
+  for (const testing::NasmPeImage& image : testing::nasm_pe_images) {
+    const char* name = image.name;
     const std::vector<std::uint8_t> original = file_bytes(fixture_path(name));
     const Places places = places_of(original);
     for (const BadCase& c : cases) {

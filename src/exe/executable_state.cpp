@@ -110,11 +110,16 @@ bool read_file_dword(std::uint64_t offset, std::uint32_t& value) {
   return true;
 }
 
-bool read_image_pointer(std::uint64_t offset, std::uint64_t& value) {
+std::uint32_t image_pointer_size() {
   const ExecutableImage& image = executable.image;
-  if (!image.has_addresses()) return false;
+  if (!image.has_addresses()) return 0;
+  return image.pe ? image.pe->header().pointer_size() : image.elf->header().is_64 ? 8 : 4;
+}
+
+bool read_image_pointer(std::uint64_t offset, std::uint64_t& value) {
+  const std::uint32_t size = image_pointer_size();
+  if (size == 0) return false;
   std::array<std::uint8_t, 8> bytes{};
-  const std::uint32_t size = image.pe ? image.pe->header().pointer_size() : image.elf->header().is_64 ? 8 : 4;
   if (read_file_bytes(offset, bytes.data(), size) != size) return false;
   value = qword_field(bytes, 0);
   return true;

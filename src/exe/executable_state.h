@@ -42,6 +42,9 @@ const FileSymbols& open_image_symbols();
 std::uint32_t read_file_bytes(std::uint64_t offset, std::uint8_t* destination, std::uint32_t count);
 // The little-endian doubleword at a file offset; false without four bytes there.
 bool read_file_dword(std::uint64_t offset, std::uint32_t& value);
+// The size of the image's address slots: 4 in PE32 and ELF32, 8 in PE32+ and ELF64; 0
+// without an image.
+std::uint32_t image_pointer_size();
 // The address a slot of the image holds at a file offset: a doubleword in PE32 and ELF32, a
 // quadword in PE32+ and ELF64; false without an image or without the slot's bytes there.
 bool read_image_pointer(std::uint64_t offset, std::uint64_t& value);

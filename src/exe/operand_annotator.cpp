@@ -137,8 +137,9 @@ bool is_plain_address(const Operand& o) {
 }
 
 // 64-bit code of a PE image: a RIP-relative operand gets the text it points at as a comment
-// (the place itself, by name where it has one, is the comment the operand writes after it);
-// jump and call targets read as their names. A call through an import slot gets no text.
+// (the place itself, by name where it has one, is the comment the operand writes after it),
+// or the name of the address its quadword holds; jump and call targets read as their names.
+// A call through an import slot gets no text.
 int annotate_64bit_pe_operand(const Instruction& in, const Operand& o, InstructionText& out) {
   if (o.operand_class == OperandClass::relative) return o.size == annotated_size ? name_target(in, o, out) : 0;
   if (o.operand_class != OperandClass::memory || (o.memory_flags & memory_flag::rip_relative) == 0 ||
@@ -146,7 +147,9 @@ int annotate_64bit_pe_operand(const Instruction& in, const Operand& o, Instructi
     return 0;
   }
   const std::uint64_t offset = shown_target_offset(in, in.address + in.length + static_cast<std::uint64_t>(o.displacement));
-  if (offset != no_address) annotate_pointed_offset(offset, out);
+  if (offset == no_address) return 0;
+  annotate_pointed_offset(offset, out);
+  annotate_pointer_name(executable.image.offset_to_va(offset), o.size, out);
   return 0;
 }
 

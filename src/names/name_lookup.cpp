@@ -108,12 +108,12 @@ const char* name_at_address(std::uint64_t address, NameKind kind) {
 }
 
 std::string pointer_name(std::uint64_t position, bool is_address, int operand_size) {
-  if (executable.effective_kind == FormatKind::mz || operand_size != 4) return {};
+  if (executable.effective_kind == FormatKind::mz || operand_size != static_cast<int>(image_pointer_size())) return {};
   const std::uint64_t offset = is_address ? executable.image.address_to_offset(position) : position;
   if (offset == no_address) return {};
-  std::uint32_t dword = 0;
-  if (!read_file_dword(offset, dword)) return {};
-  const char* name = name_at_address(dword, NameKind::name);
+  std::uint64_t pointer = 0;
+  if (!read_image_pointer(offset, pointer)) return {};
+  const char* name = name_at_address(pointer, NameKind::name);
   return name != nullptr ? std::string("&") + name : std::string();
 }
 

@@ -28,9 +28,9 @@ const char* name_at_offset(std::uint64_t offset, NameKind kind);
 const char* users_name_at_offset(std::uint64_t offset, NameKind kind);
 // The entry of `kind` for an image address: the local one, else the global one at its offset.
 const char* name_at_address(std::uint64_t address, NameKind kind);
-// "&" and the name of the address that the doubleword at `position` holds (a file offset, or
-// an image address when `is_address`); empty when there is none. Only for image code and
-// 4-byte operands.
+// "&" and the name of the address that the slot at `position` holds (a file offset, or an
+// image address when `is_address`); empty when there is none. Only for image code and
+// operands of the image's slot size (a doubleword in PE32, a quadword in PE32+).
 std::string pointer_name(std::uint64_t position, bool is_address, int operand_size);
 
 

@@ -3,6 +3,7 @@
 // header view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "exe/pe_symbols.h"
 #include "exe_test_support.h"
 #include "headless_run.h"
+#include "nasm_pe_images.h"
 #include "records/file_ring.h"
 
 namespace vorn {
@@ -25,20 +27,10 @@ using testing::HeadlessRun;
 using testing::run_headless;
 using testing::screen_shows;
 
-struct Fixture {
-  const char* name;
-  std::uint16_t magic;
-  std::uint64_t image_base;
-  int width;
-};
+using Fixture = testing::NasmPeImage;
+constexpr const auto& fixtures = testing::nasm_pe_images;
 
-constexpr std::array<Fixture, 3> fixtures = {{
-    {"pe32", 0x10B, 0x400000, 32},
-    {"pe64", 0x20B, 0x10000000, 64},
-    {"pe64_high", 0x20B, 0x140000000, 64},
-}};
-
-std::string fixture_path(const Fixture& f) { return std::string(PE_IMAGE_DIR) + "/" + f.name + ".exe"; }
+std::string fixture_path(const Fixture& f) { return testing::nasm_pe_image_path(f.name); }
 
 // The number after "`field`: " in llvm-readobj's output.
 std::uint64_t readobj_field(const std::string& output, const std::string& field) {
@@ -196,6 +188,19 @@ TEST_F(PeImageViewTest, RipRelativeOperandsReadByNameAndText) {
     EXPECT_TRUE(screen_shows(shown, "] ;KERNEL32.dll!ExitProcess")) << shown.rows[6];
     EXPECT_TRUE(screen_shows(shown, " ;'Hello from the fixture'")) << shown.rows[5];
     EXPECT_TRUE(screen_shows(shown, "call        fixture_add")) << "an export names its function: " << shown.rows[3];
+  }
+}
+
+// In 64-bit code an operand whose quadword holds a named address has "&name" after the
+// instruction, as in 32-bit code one whose doubleword does.
+TEST_F(PeImageViewTest, AQuadwordHoldingANamedAddressReadsByName) {
+  for (const Fixture& f : {fixtures[1], fixtures[2]}) {
+    SCOPED_TRACE(f.name);
+    const HeadlessRun shown = run(f, "Enter Enter F5 \"200\" Enter /", {160, 30});
+    const auto row = std::find_if(shown.rows.begin(), shown.rows.end(),
+                                  [](const std::string& each) { return each.find("mov         rax,") != std::string::npos; });
+    ASSERT_NE(row, shown.rows.end());
+    EXPECT_NE(row->find(" ;&fixture_table"), std::string::npos) << *row;
   }
 }
 

@@ -120,6 +120,10 @@ start:
 fixture_add:
     lea eax, [rcx + 1]
     ret
+first_of_table:                         ; through a quadword that holds a named address
+    mov rax, [rel pointer_to_table]
+    mov eax, [rax]
+    ret
 %else
 bits 32
 text_start:

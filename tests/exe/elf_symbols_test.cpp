@@ -44,7 +44,7 @@ struct Build {
   const char* flags;
 };
 
-constexpr std::array<Build, 7> builds = {{
+constexpr std::array<Build, 11> builds = {{
     {"pie64", "-fPIE -pie"},
     {"fixed64", "-no-pie -fcf-protection=none"},
     {"static64", "-static"},
@@ -52,6 +52,12 @@ constexpr std::array<Build, 7> builds = {{
     {"i386", "-m32"},
     {"fixed_i386", "-m32 -no-pie -fcf-protection=none"},
     {"shared64", "-shared -fPIC"},
+    // Branch protection: the linker lays the PLT out in two parts (.plt and the stubs that code
+    // calls, .plt.sec) when every object is marked for it, or when asked to.
+    {"cf_full64", "-fcf-protection=full"},
+    {"cf_none64", "-fcf-protection=none"},
+    {"ibt64", "-fcf-protection=full -Wl,-z,ibtplt"},
+    {"ibt_i386", "-m32 -fcf-protection=full -Wl,-z,ibtplt"},
 }};
 
 // The defined functions and objects with a value that `nm -f sysv` (with -D: the dynamic
@@ -138,6 +144,11 @@ TEST_F(BuiltSymbolsTest, TablesAsNmAndObjdumpListThem) {
     EXPECT_EQ(named(found.symbols, "twice"), !stripped) << "a local function, in .symtab only";
     if (std::string_view(build.name) != "static64") {
       EXPECT_TRUE(named(found.plt, "puts@plt"));
+    }
+    if (std::string_view(build.name).starts_with("ibt")) {
+      const std::vector<ElfSection> sections = testing::detect(testing::file_bytes(path)).image.elf_sections;
+      EXPECT_TRUE(std::any_of(sections.begin(), sections.end(), [](const ElfSection& each) { return each.name == ".plt.sec"; }))
+          << "the stubs are in .plt.sec";
     }
   }
 }

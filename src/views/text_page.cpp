@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,6 +28,14 @@ bool text_match_pending = false;
 namespace {
 
 std::span<TextRow> data_rows() { return std::span(text_page.rows).first(static_cast<std::size_t>(view_rows)); }
+
+// A screen cell written whole, its padding as zeros, in one 8-byte store: a loop of them
+// vectorises, where member by member it takes two stores a cell.
+static_assert(sizeof(ScreenCell) == sizeof(std::uint64_t) && offsetof(ScreenCell, attribute) == sizeof(char32_t));
+void put_cell(ScreenCell* cell, char32_t character, std::uint8_t attribute) {
+  const std::uint64_t whole = character | std::uint64_t{attribute} << 32;
+  std::memcpy(static_cast<void*>(cell), &whole, sizeof whole);
+}
 
 }  // namespace
 
@@ -133,7 +143,7 @@ void show_text_page() {
   if (utf8_mode()) {
     for (const TextRow& row : data_rows()) {
       ScreenCell* cells = cell_address(screen_row++, view_left);
-      for (std::size_t i = 0; i < width; ++i) cells[i] = ScreenCell{row.cells[first + i], row.attrs[first + i]};
+      for (std::size_t i = 0; i < width; ++i) put_cell(cells + i, row.cells[first + i], row.attrs[first + i]);
     }
     return;
   }

@@ -65,26 +65,61 @@ struct RunEnd {
   int column;
 };
 
+// The code point of a well-formed character of 2 or of 3 bytes at the low end of `bytes`.
+char32_t code_of_two(std::uint64_t bytes) { return static_cast<char32_t>((bytes & 0x1Fu) << 6 | (bytes >> 8 & 0x3Fu)); }
+char32_t code_of_three(std::uint64_t bytes) {
+  return static_cast<char32_t>((bytes & 0x0Fu) << 12 | (bytes >> 2 & 0xFC0u) | (bytes >> 16 & 0x3Fu));
+}
+
+// Eight bytes are four characters of 2 bytes when each even byte is a lead 110xxxxx other than
+// C0 and C1 (whose forms are overlong: none of the bits 1E is set, so adding 1E carries into bit
+// 5 for every other lead) and each odd byte is 10xxxxxx.
+bool four_of_two_bytes(std::uint64_t word) {
+  constexpr std::uint64_t lead_bits = 0x001E001E001E001Eu;
+  return (word & 0xC0E0C0E0C0E0C0E0u) == 0x80C080C080C080C0u &&
+         (((word & lead_bits) + lead_bits) & 0x0020002000200020u) == 0x0020002000200020u;
+}
+// Whether one of the eight bytes of `word` is `byte`.
+bool holds_byte(std::uint64_t word, std::uint8_t byte) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const std::uint64_t zero_where_equal = word ^ (ones * byte);
+  return ((zero_where_equal - ones) & ~zero_where_equal & 0x8080808080808080u) != 0;
+}
+
 // Lays out from the window, with no checks but its own, the characters text is mostly made of:
 // ASCII other than a tab to expand or a line feed's first byte, and well-formed characters of 2
 // and 3 bytes that show as themselves, whose cells one look-up in the basic plane's table tells.
-// It stops before anything else, at `last`, or at a character the row has no room for, which
-// the general step then lays out or ends the row on. A character is read from 4 bytes, which a
-// window row always has; the row comes cleared, in the text colour, which these take.
+// Where 8 bytes are eight such ASCII characters, four of 2 bytes taking a cell each, or start
+// with two of 3 bytes of the same width, they are placed at once. It stops before anything
+// else, at `last`, or at a character the row has no room for, which the general step then lays
+// out or ends the row on. A character is read from 4 bytes, which a window row always has; the
+// row comes cleared, in the text colour, which these take.
 template <bool drawn>
 RunEnd lay_out_plain_run(const TextScan& scan, std::uint64_t offset, std::uint64_t last, int column, int length, TextRow* row) {
   const std::uint8_t* const start = scan.window + (offset - scan.window_start);
   const std::uint8_t* const end = start + (last - offset);
   const std::uint8_t* at = start;
   char32_t* const cells = drawn ? row->cells.data() : nullptr;
+  const std::uint8_t* const own_cells = own_cells_in_basic_plane.data();
   const auto line_feed_first = static_cast<std::uint8_t>(scan.line_feed.first);
   // Without expanded tabs the second compare repeats the first: a tab shows as its glyph.
   const std::uint8_t expanded_tab = scan.tabs ? static_cast<std::uint8_t>(tab_code) : line_feed_first;
   while (at < end) {
-    std::uint32_t bytes = 0;
-    std::memcpy(&bytes, at, sizeof bytes);
-    const auto lead = static_cast<std::uint8_t>(bytes);
+    // Eight bytes when the row has them (its characters start before `last`), else four.
+    const bool whole_word = end - at >= 8;
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, whole_word ? sizeof word : sizeof(std::uint32_t));
+    const auto lead = static_cast<std::uint8_t>(word);
     if (lead < 0x80) {
+      if (whole_word && (word & 0x8080808080808080u) == 0 && column + 8 <= length && !holds_byte(word, line_feed_first) &&
+          !holds_byte(word, expanded_tab)) {
+        if constexpr (drawn) {
+          for (int i = 0; i < 8; ++i) cells[column + i] = cp866_to_unicode(static_cast<std::uint8_t>(word >> (8 * i)));
+        }
+        column += 8;
+        at += 8;
+        continue;
+      }
       if (lead == line_feed_first || lead == expanded_tab || column >= length) break;
       if constexpr (drawn) cells[column] = cp866_to_unicode(lead);
       ++column;
@@ -93,18 +128,41 @@ RunEnd lay_out_plain_run(const TextScan& scan, std::uint64_t offset, std::uint64
     }
     char32_t code = 0;
     std::ptrdiff_t size = 0;
-    if ((bytes & 0xC0E0u) == 0x80C0u) {
-      code = (bytes & 0x1Fu) << 6 | (bytes >> 8 & 0x3Fu);
+    if ((word & 0xC0E0u) == 0x80C0u && (word & 0x1Eu) != 0) {  // 2 bytes, not overlong
+      if (whole_word && four_of_two_bytes(word) && column + 4 <= length) {
+        const std::array<char32_t, 4> codes = {code_of_two(word), code_of_two(word >> 16), code_of_two(word >> 32),
+                                               code_of_two(word >> 48)};
+        if ((own_cells[codes[0]] & own_cells[codes[1]] & own_cells[codes[2]] & own_cells[codes[3]]) == 1) {
+          if constexpr (drawn) std::copy(codes.begin(), codes.end(), cells + column);
+          column += 4;
+          at += 8;
+          continue;
+        }
+      }
+      code = code_of_two(word);
       size = 2;
-      if (code < 0x80) break;  // overlong
-    } else if ((bytes & 0xC0C0F0u) == 0x8080E0u) {
-      code = (bytes & 0x0Fu) << 12 | (bytes >> 2 & 0xFC0u) | (bytes >> 16 & 0x3Fu);
+    } else if ((word & 0xC0C0F0u) == 0x8080E0u) {
+      code = code_of_three(word);
       size = 3;
       if (code < 0x800) break;  // overlong; surrogate halves have no cells of their own
+      if (whole_word && (word & 0xC0C0F0000000u) == 0x8080E0000000u) {
+        const char32_t second = code_of_three(word >> 24);
+        const int taken = own_cells[code];
+        if (second >= 0x800 && taken != 0 && own_cells[second] == taken && column + 2 * taken <= length) {
+          if constexpr (drawn) {
+            cells[column] = code;
+            cells[column + taken] = second;
+            if (taken == 2) cells[column + 1] = cells[column + 3] = wide_tail;
+          }
+          column += 2 * taken;
+          at += 6;
+          continue;
+        }
+      }
     } else {
       break;
     }
-    const int taken = own_cells_in_basic_plane[code];
+    const int taken = own_cells[code];
     if (taken == 0 || column + taken > length) break;
     if constexpr (drawn) {
       cells[column] = code;

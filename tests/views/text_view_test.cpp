@@ -329,15 +329,18 @@ std::string view_attributes(const HeadlessRun& run, int row) { return run.attrib
 std::vector<std::string> at_and_before_the_end(const std::string& bytes) { return {bytes, bytes + "\n" + std::string(3000, 'x')}; }
 
 TEST_F(TextViewTest, Utf8CharactersTakeTheirCells) {
+  // Runs of 2- and 3-byte characters broken by a C1 control, marks, an overlong form and widths.
+  const std::string runs = "grp яяя\xC2\x85яя\xCC\x81я日\xE3\x82\x99日€яя\xC1\xBFяя€\xE0\x80\xAF";
   const std::string bytes = readme_line + "\n" + "tab\there e\xCC\x81t\xC3\xA9\n" + "bad \xFF\xC3(\xE2\x82\n" +
-                            "ctl \x1F\x7F\xC2\x85\n" + "end \xE6\x97";
+                            "ctl \x1F\x7F\xC2\x85\n" + runs + "\n" + "end \xE6\x97";
   for (const std::string& file : at_and_before_the_end(bytes)) {
     const HeadlessRun run = text(file, "F8 Down Enter");
-    EXPECT_EQ(view_rows_of(run, 5), (std::vector<std::string>{readme_line, "tab     here et\u00E9", "bad \uFFFD\uFFFD(\uFFFD\uFFFD",
-                                                              "ctl \u25BC\u2302\uFFFD", "end \uFFFD\uFFFD"}));
+    EXPECT_EQ(view_rows_of(run, 6), (std::vector<std::string>{readme_line, "tab     here et\u00E9", "bad \uFFFD\uFFFD(\uFFFD\uFFFD",
+                                                              "ctl \u25BC\u2302\uFFFD", "grp яяя\uFFFDяяя日日€яя\uFFFD\uFFFDяя€\uFFFD\uFFFD\uFFFD",
+                                                              "end \uFFFD\uFFFD"}));
     EXPECT_EQ(view_attributes(run, 3).substr(0, 18), "1B1B1B1B1C1C1B1C1C") << "broken bytes in a colour of their own";
     EXPECT_EQ(view_attributes(run, 4).substr(0, 14), "1B1B1B1B1B1B1B") << "a C1 control is no broken byte";
-    EXPECT_EQ(view_attributes(run, 5).substr(8, 4), "1C1C") << "cut at the end of the file, or by the line feed";
+    EXPECT_EQ(view_attributes(run, 6).substr(8, 4), "1C1C") << "cut at the end of the file, or by the line feed";
   }
   EXPECT_EQ(page_of(text(bytes, "F8 Down Enter")).back(), "");
 }

@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 namespace vorn {
@@ -28,7 +27,9 @@ constexpr std::size_t choice_count(AnchorForm form) {
 std::optional<std::uint8_t> single_differing_bit(const AnchorChoices& anchor) {
   if (anchor.count == 1) return std::uint8_t{0};
   const auto differ = static_cast<std::uint8_t>(anchor.bytes[0] ^ anchor.bytes[1]);
-  if (anchor.count == 2 && std::has_single_bit(differ)) return differ;
+  // Tested by hand: std::has_single_bit counts bits through a library call on a build for
+  // processors without the popcnt instruction, and the kernel is chosen for every stretch.
+  if (anchor.count == 2 && differ != 0 && (differ & (differ - 1)) == 0) return differ;
   return std::nullopt;
 }
 

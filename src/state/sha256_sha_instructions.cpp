@@ -3,6 +3,7 @@
 #include "state/sha256_blocks.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -51,11 +52,22 @@ __attribute__((target("sha,sse4.1,ssse3"))) void blocks_with_sha_instructions(Sh
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), _mm_alignr_epi8(dchg, feba, 8));
 }
 
+// The processor's own word (cpuid): SSSE3 and SSE4.1 in leaf 1, the SHA extensions in leaf 7.
+bool processor_has_sha_instructions() {
+  unsigned int eax = 0;
+  unsigned int ebx = 0;
+  unsigned int ecx = 0;
+  unsigned int edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
+  const bool ssse3_and_sse41 = (ecx & bit_SSSE3) != 0 && (ecx & bit_SSE4_1) != 0;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return ssse3_and_sse41 && (ebx & bit_SHA) != 0;
+}
+
 }  // namespace
 
 Sha256Blocks sha256_blocks_with_sha_instructions() {
-  const bool present = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("ssse3");
-  return present ? blocks_with_sha_instructions : nullptr;
+  return processor_has_sha_instructions() ? blocks_with_sha_instructions : nullptr;
 }
 #else
 Sha256Blocks sha256_blocks_with_sha_instructions() { return nullptr; }

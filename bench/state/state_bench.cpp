@@ -1,9 +1,13 @@
 // The kept state with 100,000 kept names, each figure beside a peer in the same run:
 // - opening a file (a real executable, vorn-script itself) end to end: the whole run of
 //   vorn-script at 250x150 with no key (start-up, the first frame, exit), beside the same run
-//   with VORN_STATE=off; in the Text view (the kept view of a new file: it shows no names) and
-//   in the Hex view kept from the last run (it shows the names at the cursor); the names menu
-//   (F4 F2 F12) as the difference of the runs with and without those keys. Goals: 50 ms each.
+//   with VORN_STATE=off; in the Text view (the kept view of a new file: it shows no names), in
+//   the Hex view kept from the last run (it shows the names at the cursor) and in a kept Decode
+//   view (the labels of a page); the names menu (F4 F2 F12) as the difference of the runs with
+//   and without those keys. Goals: 50 ms each. The first frame itself (*_shown_ms) is timed
+//   from the start of the process to the frame shown when the first key is waited for, which
+//   leaves out what runs after it (the database's integrity check, the exit); -1 for a
+//   vorn-script that cannot tell it (VORN_SCRIPT= an older build).
 // - adding a name with its transaction written: the 99th percentile of 2,000 adds, beside a
 //   64-byte write with fdatasync to a file in the same folder. Goal: 2 ms.
 // - the fingerprint of a 16 TiB sparse file (two MiB read and hashed), beside hashing two MiB
@@ -78,8 +82,7 @@ class KeptNamesHome {
   const std::string& file() const { return file_; }
   bool ok() const { return ok_; }
 
- private:
-  static std::string read_whole(const std::string& path) {
+ static std::string read_whole(const std::string& path) {
     std::string bytes;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return bytes;
@@ -91,6 +94,7 @@ class KeptNamesHome {
     return bytes;
   }
 
+ private:
   testing::TempDir dir_;
   std::string file_;
   bool ok_ = false;
@@ -102,17 +106,43 @@ const KeptNamesHome& kept_home() {
 }
 
 // The times of one vorn-script run on the file with the database on or off.
-bench::PeerTimes run_times(const std::string& keys, bool kept) {
+void choose_state(bool kept) {
   setenv("XDG_DATA_HOME", kept_home().data_home().c_str(), 1);
   if (kept) {
     unsetenv("VORN_STATE");
   } else {
     setenv("VORN_STATE", "off", 1);
   }
+}
+
+std::vector<std::string> script_words(const std::string& keys, bool first_frame_clock) {
   std::vector<std::string> words = {vorn_script_program(), "--size", std::to_string(columns) + "x" + std::to_string(rows)};
+  if (first_frame_clock) words.emplace_back("--first-frame-clock");
   if (!keys.empty()) words.insert(words.end(), {"--keys", keys});
   words.insert(words.end(), {"--", kept_home().file()});
-  return bench::peer_times(words, 0);
+  return words;
+}
+
+bench::PeerTimes run_times(const std::string& keys, bool kept) {
+  choose_state(kept);
+  return bench::peer_times(script_words(keys, false), 0);
+}
+
+// Seconds from the start of a run with no key to its first frame; -1 when the program cannot
+// tell.
+double first_frame_seconds(bool kept) {
+  choose_state(kept);
+  std::vector<std::string> words = script_words("", true);
+  const testing::TempDir dir;
+  const std::string output = dir.path().string() + "/screen";
+  const bench::PeerTimes run = bench::peer_times(words, 0, output);
+  if (run.wall < 0) return -1;
+  const std::string shown = KeptNamesHome::read_whole(output);
+  const std::string label = "first frame at: ";
+  const std::size_t at = shown.rfind(label);
+  if (at == std::string::npos) return -1;
+  const std::chrono::steady_clock::time_point frame{std::chrono::nanoseconds(std::stoll(shown.substr(at + label.size())))};
+  return std::chrono::duration<double>(frame - run.started).count();
 }
 
 void open_with_kept_names(benchmark::State& state) {
@@ -124,21 +154,38 @@ void open_with_kept_names(benchmark::State& state) {
   bench::PeerTimes kept_hex{0, 0};
   bench::PeerTimes off{0, 0};
   bench::PeerTimes menu{0, 0};
+  bench::PeerTimes kept_decode{0, 0};
+  double shown = 0;
+  double shown_off = 0;
+  double shown_hex = 0;
+  double shown_decode = 0;
+  bool frames_told = true;  // false when the program could not tell one of its first frames
+  const auto add_shown = [&frames_told](double& total, double seconds) {
+    frames_told = frames_told && seconds >= 0;
+    total += seconds;
+  };
   for (auto _ : state) {
-    const bench::PeerTimes to_text = run_times("F4 Home Enter", true);  // the next run opens in Text
+    const bench::PeerTimes to_decode = run_times("F4 End Enter", true);  // the next run opens in Decode
+    const bench::PeerTimes opened_decode = run_times("", true);
+    add_shown(shown_decode, first_frame_seconds(true));
+    const bench::PeerTimes to_text = run_times("F4 Home Enter", true);  // then in Text
     const bench::PeerTimes opened = run_times("", true);
     const bench::PeerTimes opened_off = run_times("", false);
+    add_shown(shown, first_frame_seconds(true));
+    add_shown(shown_off, first_frame_seconds(false));
     const bench::PeerTimes with_menu = run_times("F4 F2 F12", true);
     const bench::PeerTimes to_hex = run_times("F4 F2", true);  // and from here on in Hex
     const bench::PeerTimes opened_hex = run_times("", true);
+    add_shown(shown_hex, first_frame_seconds(true));
     if (to_text.wall < 0 || opened.wall < 0 || opened_off.wall < 0 || with_menu.wall < 0 || to_hex.wall < 0 ||
-        opened_hex.wall < 0) {
+        opened_hex.wall < 0 || to_decode.wall < 0 || opened_decode.wall < 0) {
       state.SkipWithError("vorn-script failed");
       return;
     }
     state.SetIterationTime(opened.wall);
     kept = {kept.wall + opened.wall, kept.cpu + opened.cpu};
     kept_hex = {kept_hex.wall + opened_hex.wall, kept_hex.cpu + opened_hex.cpu};
+    kept_decode = {kept_decode.wall + opened_decode.wall, kept_decode.cpu + opened_decode.cpu};
     off = {off.wall + opened_off.wall, off.cpu + opened_off.cpu};
     menu = {menu.wall + with_menu.wall - to_hex.wall, menu.cpu + with_menu.cpu - to_hex.cpu};
   }
@@ -148,6 +195,16 @@ void open_with_kept_names(benchmark::State& state) {
   state.counters["state_off_ms"] = 1e3 * off.wall / runs;
   state.counters["state_off_cpu_ms"] = 1e3 * off.cpu / runs;
   state.counters["first_frame_per_state_off"] = kept.wall / off.wall;
+  state.counters["decode_first_frame_ms"] = 1e3 * kept_decode.wall / runs;
+  state.counters["decode_first_frame_cpu_ms"] = 1e3 * kept_decode.cpu / runs;
+  const auto shown_ms = [runs, frames_told](double total) { return frames_told ? 1e3 * total / runs : -1.0; };
+  state.counters["shown_ms"] = shown_ms(shown);
+  state.counters["state_off_shown_ms"] = shown_ms(shown_off);
+  state.counters["hex_shown_ms"] = shown_ms(shown_hex);
+  state.counters["decode_shown_ms"] = shown_ms(shown_decode);
+  state.counters["shown_per_goal"] = shown_ms(shown) / 50;
+  state.counters["hex_shown_per_goal"] = shown_ms(shown_hex) / 50;
+  state.counters["decode_shown_per_goal"] = shown_ms(shown_decode) / 50;
   state.counters["first_frame_per_goal"] = kept.wall / runs / 50e-3;
   state.counters["hex_first_frame_ms"] = 1e3 * kept_hex.wall / runs;
   state.counters["hex_first_frame_cpu_ms"] = 1e3 * kept_hex.cpu / runs;

@@ -86,14 +86,16 @@ class CachedSampleFile {
 struct PeerTimes {
   double wall = -1;  // -1 when the program could not run or failed
   double cpu = -1;   // user and system time
+  std::chrono::steady_clock::time_point started{};
 };
 
-// Runs a peer program with its output thrown away; its times, or -1 when it could not run or
-// ended with a status above `highest_good_status`.
-inline PeerTimes peer_times(std::vector<std::string> words, int highest_good_status) {
+// Runs a peer program with its output thrown away, or written to the file `output`; its times,
+// or -1 when it could not run or ended with a status above `highest_good_status`.
+inline PeerTimes peer_times(std::vector<std::string> words, int highest_good_status,
+                            const std::string& output = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -108,7 +110,7 @@ inline PeerTimes peer_times(std::vector<std::string> words, int highest_good_sta
     return {};
   const double wall = seconds_since(start);
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+  return {wall, seconds(usage.ru_utime) + seconds(usage.ru_stime), start};
 }
 
 inline double peer_seconds(std::vector<std::string> words, int highest_good_status) {

@@ -1,8 +1,14 @@
 // vorn-script: runs the viewer on the headless console with a script of keys and prints the
 // screen it leaves (and how it ended), for tests and for looking at screens without a terminal.
+// With --first-frame-clock it also prints, last, "first frame at: N": the monotonic clock in
+// nanoseconds when the screen the program first waited for a key on was shown, for timing the
+// way to the first frame apart from what runs after it.
 // Exit status: 0; 1 when a text given with --expect is not on the screen left; 2 for a bad
 // command line or key script.
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <span>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,12 +23,13 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: vorn-script [--size COLSxROWS] [--attrs] [--keys 'KEY ...' | --keys-file FILE] [--expect TEXT]... "
-    "[--] ARGS...\n";
+    "usage: vorn-script [--size COLSxROWS] [--attrs] [--first-frame-clock] [--keys 'KEY ...' | --keys-file FILE] "
+    "[--expect TEXT]... [--] ARGS...\n";
 
 struct Options {
   vorn::ConsoleSize size{80, 25};
   bool attributes = false;
+  bool first_frame_clock = false;
   bool keys_given = false;
   std::string keys;
   std::vector<std::string> expected;
@@ -56,6 +63,8 @@ std::string parse_options(int argc, char** argv, Options& options) {
     }
     if (arg == "--attrs") {
       options.attributes = true;
+    } else if (arg == "--first-frame-clock") {
+      options.first_frame_clock = true;
     } else if (arg == "--size" && has_value) {
       const auto size = vorn::parse_console_size(argv[++i]);
       if (!size) return std::string("bad size: ") + argv[i];
@@ -94,6 +103,37 @@ bool expectations_met(const std::vector<std::string>& expected, const std::vecto
   return met;
 }
 
+// The headless console noting when each screen is shown until a key is first asked for.
+class FrameClockBackend final : public vorn::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void present(std::span<const vorn::ScreenCell> cells, vorn::ConsoleSize size) override {
+    HeadlessBackend::present(cells, size);
+    note_frame();
+  }
+  void present_runs(std::span<const vorn::ScreenCell> cells, vorn::ConsoleSize size,
+                    std::span<const vorn::CellRun> runs) override {
+    HeadlessBackend::present_runs(cells, size, runs);
+    note_frame();
+  }
+  vorn::KeyEvent read_event() override {
+    key_asked_ = true;
+    return HeadlessBackend::read_event();
+  }
+  std::int64_t first_frame_nanoseconds() const { return first_frame_; }
+
+ private:
+  void note_frame() {
+    if (key_asked_) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    first_frame_ = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  }
+
+  bool key_asked_ = false;
+  std::int64_t first_frame_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +142,7 @@ int main(int argc, char** argv) {
   const vorn::KeyScript script = vorn::parse_key_script(options.keys);
   if (!script.error.empty()) return fail("unknown key: " + script.error);
 
-  vorn::HeadlessBackend backend(options.size);
+  FrameClockBackend backend(options.size);
   backend.queue_script(script.steps);
   const vorn::RunResult result = vorn::run_program(static_cast<int>(options.program_args.size()) - 1,
                                                    options.program_args.data(), backend);
@@ -112,5 +152,6 @@ int main(int argc, char** argv) {
     print_lines(backend.attribute_rows());
   }
   if (result.ended) std::printf("exit: %s\n", result.message.c_str());
+  if (options.first_frame_clock) std::printf("first frame at: %lld\n", static_cast<long long>(backend.first_frame_nanoseconds()));
   return expectations_met(options.expected, backend.text_rows()) ? 0 : 1;
 }

@@ -32,6 +32,9 @@ struct ConsoleHooks {
   void (*keep_file_times)() = nullptr;
   // True when the open file's size on disk is no longer the size it had when last read.
   bool (*open_file_resized)() = nullptr;
+  // The screen is shown and a key is about to be waited for: the moment for work put off
+  // until the first frame is on the screen. True when it showed something on the screen.
+  bool (*screen_shown)() = nullptr;
 };
 
 extern ConsoleHooks console_hooks;

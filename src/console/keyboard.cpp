@@ -202,6 +202,7 @@ std::uint16_t read_key(BarChoice bar) {
   if (console_hooks.redraw_state_field) console_hooks.redraw_state_field();
   flush_screen();
   if (handed_on_key != 0) return std::exchange(handed_on_key, 0);
+  if (console_hooks.screen_shown && console_hooks.screen_shown()) return read_key(bar);
   for (;;) {
     show_bar_for_modifiers(bar);
     std::uint16_t code = read_raw_key();

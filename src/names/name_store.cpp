@@ -67,6 +67,7 @@ void NameStore::link(NameEntry& entry) {
 }
 
 NameResult NameStore::add(NameScope scope, std::uint64_t address, std::string_view text, NameKind kind) {
+  settle();
   text = text.substr(0, longest_name_text);
   if (const NameResult refused = refusal(scope, address, text, kind); refused != NameResult::added) return refused;
   try {
@@ -77,16 +78,37 @@ NameResult NameStore::add(NameScope scope, std::uint64_t address, std::string_vi
   return NameResult::added;
 }
 
-void NameStore::add_when_used(EntryReader read) {
+void NameStore::add_when_used(EntryReader read) { add_when_used(std::move(read), nullptr); }
+
+void NameStore::add_when_used(EntryReader read, PlaceReader look) {
   settle();
   waiting_ = std::move(read);
+  look_ = std::move(look);
 }
 
 void NameStore::settle() const {
   if (!waiting_) return;
   const EntryReader read = std::move(waiting_);
   waiting_ = nullptr;
+  look_ = nullptr;
   const_cast<NameStore&>(*this).add_many(read);
+}
+
+std::optional<NameEntry*> NameStore::looked_up(NameScope scope, std::uint64_t address, NameKind kind) const {
+  if (!waiting_ || !look_) return std::nullopt;
+  const auto place = std::tuple(scope, kind, address);
+  if (const auto known = looked_.find(place); known != looked_.end()) return known->second;
+  if (looked_.size() >= places_looked_at_most) return std::nullopt;
+  if (address == all_ones) return looked_[place] = nullptr;
+  std::string text;
+  const PlaceAnswer answer = look_(scope, address, kind, text);
+  if (answer == PlaceAnswer::unsure) return std::nullopt;
+  NameEntry* entry = nullptr;
+  if (answer == PlaceAnswer::found) {
+    text.resize(std::min(text.size(), longest_name_text));
+    entry = &looked_entries_.emplace_back(NameEntry{address, scope, kind, std::move(text)});
+  }
+  return looked_[place] = entry;
 }
 
 NameResult NameStore::add_many(const EntryReader& read) {
@@ -162,11 +184,13 @@ bool NameStore::unlink(NameEntry* entry) {
 bool NameStore::delete_name(std::string_view text) { return unlink(name_with(text)); }
 
 bool NameStore::delete_comment(NameScope scope, std::uint64_t address, std::string_view text) {
+  settle();
   NameEntry* entry = entry_at(scope, address, NameKind::comment);
   return entry != nullptr && entry->text == text && unlink(entry);
 }
 
 bool NameStore::delete_at(NameScope scope, std::uint64_t address, NameKind kind) {
+  settle();
   return unlink(entry_at(scope, address, kind));
 }
 
@@ -177,6 +201,7 @@ const NameEntry* NameStore::find_at(NameScope scope, std::uint64_t address, Name
 const NameEntry* NameStore::find_name(std::string_view text) const { return name_with(text); }
 
 NameEntry* NameStore::entry_at(NameScope scope, std::uint64_t address, NameKind kind) const {
+  if (const std::optional<NameEntry*> looked = looked_up(scope, address, kind)) return *looked;
   settle();
   return index(scope).find(at_address(address, kind));
 }
@@ -191,6 +216,9 @@ NameEntry* NameStore::name_with(std::string_view text) const {
 
 void NameStore::clear() {
   waiting_ = nullptr;
+  look_ = nullptr;
+  looked_ = {};
+  looked_entries_ = {};
   discard_snapshots();
   global_.clear();
   local_.clear();
@@ -200,6 +228,7 @@ void NameStore::clear() {
 }
 
 bool NameStore::shift_fits(NameScope scope, std::uint64_t from, std::uint64_t distance) const {
+  settle();
   const bool downwards = static_cast<std::int64_t>(distance) < 0;
   bool fits = true;
   index(scope).walk([&](const NameEntry& entry) {

@@ -9,6 +9,10 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +43,15 @@ class NameStore {
   // read only if something uses them, so a view that shows none opens without reading them.
   // clear() drops them unread.
   void add_when_used(EntryReader read);
+  // What one place holds among the entries that wait, as add_many would take them: `none`,
+  // `found` with its text, or `unsure` when only reading them all can tell.
+  enum class PlaceAnswer : std::uint8_t { none, found, unsure };
+  using PlaceReader = std::function<PlaceAnswer(NameScope, std::uint64_t, NameKind, std::string& text)>;
+  // The same again, and until they are read, a look at one place (a view's name at the cursor,
+  // the labels of a page) asks `look` rather than reading them all. The answers are kept, up to
+  // places_looked_at_most, after which the next look reads them all.
+  void add_when_used(EntryReader read, PlaceReader look);
+  static constexpr std::size_t places_looked_at_most = 4096;
   // Deletes the name with this text (compared as the text index does), of either scope.
   bool delete_name(std::string_view text);
   bool delete_comment(NameScope scope, std::uint64_t address, std::string_view text);
@@ -74,6 +87,9 @@ class NameStore {
  private:
   // Adds the names waiting for their first use, if any.
   void settle() const;
+  // The entry at a place, as `look_` tells it while the names wait: nullptr for none; none
+  // when all must be read to tell.
+  std::optional<NameEntry*> looked_up(NameScope scope, std::uint64_t address, NameKind kind) const;
   BalancedIndex& index_of(NameScope scope) { return scope == NameScope::local ? local_ : global_; }
   IndexNode& new_node(NameEntry& entry);
   // Why add() would refuse the entry, or `added` when it would take it.
@@ -98,6 +114,11 @@ class NameStore {
   // The reader of the names to add on first use; empty when none wait. Mutable because a first
   // look through a const store adds them: they belonged to it from the start.
   mutable EntryReader waiting_;
+  mutable PlaceReader look_;
+  // The places looked at while the names waited, and the entries found there; kept until the
+  // names are cleared, since the views hold on to the texts they were handed.
+  mutable std::map<std::tuple<NameScope, NameKind, std::uint64_t>, NameEntry*> looked_;
+  mutable std::deque<NameEntry> looked_entries_;
 };
 
 // The names of the open file.

@@ -6,6 +6,7 @@
 
 #include "file/file_context.h"
 #include "names/name_keeping_hooks.h"
+#include "names/name_lookup.h"
 #include "names/name_store.h"
 #include "shell/kept_views.h"
 #include "state/file_fingerprint.h"
@@ -65,13 +66,49 @@ void all_cleared() {
   write_change([](StateDatabase& database) { database.forget_names(*open_file_key); });
 }
 
+NameStore::EntryReader kept_names_reader(const FileFingerprint& file) {
+  return [file](const NameStore::EntryTaker& take) {
+    StateDatabase* kept_in = user_state();
+    if (kept_in == nullptr) return;
+    kept_in->read_names(file, [&take](const KeptName& kept) {
+      take(static_cast<NameScope>(kept.scope), kept.address, kept.text, static_cast<NameKind>(kept.kind));
+    });
+  };
+}
+
+// One place asked of the database while the rest wait. A name at the longest text may be one
+// cut short, which a longer text cut the same way would clash with: only the store tells.
+NameStore::PlaceReader kept_place_reader(const FileFingerprint& file) {
+  return [file](NameScope scope, std::uint64_t address, NameKind kind, std::string& text) {
+    StateDatabase* kept_in = user_state();
+    if (kept_in == nullptr) return NameStore::PlaceAnswer::unsure;
+    switch (kept_in->text_at(file, kept_place(scope, address, kind), text)) {
+      case StateDatabase::PlaceLookup::none: return NameStore::PlaceAnswer::none;
+      case StateDatabase::PlaceLookup::failed: return NameStore::PlaceAnswer::unsure;
+      case StateDatabase::PlaceLookup::found: break;
+    }
+    const bool maybe_cut = kind == NameKind::name && text.size() >= longest_name_text;
+    return maybe_cut ? NameStore::PlaceAnswer::unsure : NameStore::PlaceAnswer::found;
+  };
+}
+
 }  // namespace
 
-void tell_state_notice() {
+bool tell_state_notice() {
   StateDatabase* database = user_state();
-  if (database == nullptr) return;
+  if (database == nullptr) return false;
   const std::string notice = database->take_notice();
   if (!notice.empty()) show_notice(notice);
+  return !notice.empty();
+}
+
+// Names shown from a database found damaged are not in the new one: they go, as they would
+// had the damage been found before the file was opened.
+bool check_state_when_shown() {
+  StateDatabase* database = user_state();
+  if (database == nullptr) return false;
+  if (database->check_once()) clear_names();
+  return tell_state_notice();
 }
 
 // A file read again with the same content keeps its names as they are. When the content changed
@@ -89,13 +126,7 @@ void load_kept_names(FileState& state) {
       keep_every_entry();
     } else if (key) {
       restore_kept_view(state, *key);
-      names.add_when_used([file = *key](const NameStore::EntryTaker& take) {
-        StateDatabase* kept_in = user_state();
-        if (kept_in == nullptr) return;
-        kept_in->read_names(file, [&take](const KeptName& kept) {
-          take(static_cast<NameScope>(kept.scope), kept.address, kept.text, static_cast<NameKind>(kept.kind));
-        });
-      });
+      names.add_when_used(kept_names_reader(*key), kept_place_reader(*key));
     }
   }
   tell_state_notice();

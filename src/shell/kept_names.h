@@ -19,7 +19,10 @@ void forget_open_file_key();
 const std::optional<FileFingerprint>& open_file_fingerprint();
 // Hands the name commands the calls that write each change.
 void install_name_keeping();
-// Tells the user once what went wrong with the database, if anything.
-void tell_state_notice();
+// Tells the user once what went wrong with the database, if anything; true when it did.
+bool tell_state_notice();
+// Checks the database once the first frame is shown (see StateDatabase::check_once) and tells
+// what it found; true when a notice was shown.
+bool check_state_when_shown();
 
 }  // namespace vorn

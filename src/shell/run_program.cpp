@@ -147,6 +147,7 @@ void install_hooks() {
   install_ui_hooks();
   console_hooks.keep_file_times = [] { file_context.keep_file_time = true; };
   console_hooks.open_file_resized = open_file_resized;
+  console_hooks.screen_shown = check_state_when_shown;
   status_hooks.offset_text = cursor_offset_text;
   status_hooks.open_file = facts_of_open_file;
   status_hooks.hex64_text = hex64_text;

@@ -40,6 +40,9 @@ constexpr std::array<const char*, state_schema_version> schema_steps = {
     " cursor INTEGER NOT NULL, size INTEGER NOT NULL, marked INTEGER NOT NULL);"
     "CREATE TABLE inputs(history INTEGER NOT NULL, text BLOB NOT NULL, seen INTEGER NOT NULL,"
     " PRIMARY KEY(history, text)) WITHOUT ROWID;",
+    // The names of a file by text with ASCII letters folded (NOCASE folds no other byte), so
+    // that whether a name's text is taken is one look.
+    "CREATE INDEX names_by_text ON names(file, text COLLATE NOCASE, kind, address, scope);",
 };
 
 bool state_turned_off = false;
@@ -74,6 +77,8 @@ std::string time_suffix() {
   return text.data();
 }
 
+bool is_damage(int code) { return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB; }
+
 // Addresses are unsigned 64-bit; SQLite keeps them as the signed integer of the same bits.
 std::int64_t stored(std::uint64_t address) { return static_cast<std::int64_t>(address); }
 
@@ -82,6 +87,24 @@ int pragma(const SqliteConnection& connection, const char* sql, std::string& val
   SqliteStatement statement(connection, sql);
   const int result = statement.step();
   if (result == SQLITE_ROW) value = statement.text(0);
+  return result;
+}
+
+// Binds a file (?1 size, ?2 digest) and a place (?3 scope, ?4 kind, ?5 address).
+void bind_place(SqliteStatement& statement, const FileFingerprint& file, const KeptName& place) {
+  statement.bind(1, static_cast<std::int64_t>(file.size));
+  statement.bind(2, file.digest);
+  statement.bind(3, std::int64_t{place.scope});
+  statement.bind(4, std::int64_t{place.kind});
+  statement.bind(5, stored(place.address));
+}
+
+// One step of a statement kept prepared, reset at once so that no read stays open between
+// steps: SQLITE_ROW with its first column in `text`, SQLITE_DONE, or a failure.
+int step_once(SqliteStatement& statement, std::string& text) {
+  const int result = statement.step();
+  if (result == SQLITE_ROW) text.assign(statement.text_view(0));
+  statement.reset();
   return result;
 }
 
@@ -102,10 +125,27 @@ bool state_wanted() {
 
 void turn_state_off() { state_turned_off = true; }
 
-bool StateDatabase::fail(int code) { return fail(reason_of(code)); }
+void StateDatabase::close_connection() {
+  text_at_place_.reset();
+  earlier_name_.reset();
+  connection_.close();
+}
+
+SqliteStatement& StateDatabase::kept_statement(std::optional<SqliteStatement>& statement, std::string_view sql) {
+  if (!statement) statement.emplace(connection_, sql);
+  return *statement;
+}
+
+// Damage met at any time sets the file aside for a new one, as the check would.
+bool StateDatabase::fail(int code) {
+  if (!is_damage(code)) return fail(reason_of(code));
+  close_connection();
+  replace_damaged();
+  return false;
+}
 
 bool StateDatabase::fail(const std::string& reason) {
-  connection_.close();
+  close_connection();
   if (notice_.empty()) notice_ = "Names, bookmarks and histories are not being saved: " + reason + ": " + path_;
   return false;
 }
@@ -119,13 +159,37 @@ bool StateDatabase::open(const std::string& path, int busy_timeout_ms) {
   const int made = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (made < 0 && errno != EACCES && errno != EROFS) return fail(std::strerror(errno));
   if (made >= 0) ::close(made);
-  Opening opening = prepare(busy_timeout_ms);
-  if (opening == Opening::damaged) {
-    set_aside_damaged();
-    opening = prepare(busy_timeout_ms);
-  }
-  if (opening == Opening::damaged) return fail(SQLITE_CORRUPT);
+  busy_timeout_ms_ = busy_timeout_ms;
+  checked_ = false;
+  const Opening opening = prepare(busy_timeout_ms_);
+  return opening == Opening::damaged ? replace_damaged() : opening == Opening::ready;
+}
+
+bool StateDatabase::replace_damaged() {
+  set_aside_damaged();
+  checked_ = true;  // a new file
+  const Opening opening = prepare(busy_timeout_ms_);
+  if (opening == Opening::damaged) return fail(reason_of(SQLITE_CORRUPT));
   return opening == Opening::ready;
+}
+
+// The whole file is read to check it, which costs as much as reading every name: it runs once
+// the first frame is shown, or before the first change when that comes sooner.
+bool StateDatabase::check_once() {
+  check();
+  return std::exchange(set_aside_, false);
+}
+
+void StateDatabase::check() {
+  if (checked_ || !is_open()) return;
+  checked_ = true;
+  std::string checked;
+  const int result = pragma(connection_, "PRAGMA integrity_check", checked);
+  if (result == SQLITE_ROW && checked != "ok") {
+    fail(SQLITE_CORRUPT);
+  } else if (result != SQLITE_ROW) {
+    fail(result);
+  }
 }
 
 StateDatabase::Opening StateDatabase::prepare(int busy_timeout_ms) {
@@ -138,20 +202,17 @@ StateDatabase::Opening StateDatabase::prepare(int busy_timeout_ms) {
     return Opening::failed;
   }
   connection_.set_busy_timeout(busy_timeout_ms);
-  std::string checked;
-  const int check = pragma(connection_, "PRAGMA integrity_check", checked);
-  if ((check & 0xFF) == SQLITE_CORRUPT || (check & 0xFF) == SQLITE_NOTADB || (check == SQLITE_ROW && checked != "ok")) {
-    connection_.close();
-    return Opening::damaged;
-  }
   std::string mode;
   std::string version;
-  for (const int result : {check, pragma(connection_, "PRAGMA journal_mode=WAL", mode),
+  for (const int result : {pragma(connection_, "PRAGMA journal_mode=WAL", mode),
                            pragma(connection_, "PRAGMA user_version", version)}) {
-    if (result != SQLITE_ROW) {
-      fail(result);
-      return Opening::failed;
+    if (result == SQLITE_ROW) continue;
+    if (is_damage(result)) {
+      close_connection();
+      return Opening::damaged;
     }
+    fail(result);
+    return Opening::failed;
   }
   const int found = std::stoi(version);
   if (found > state_schema_version) {
@@ -187,9 +248,11 @@ void StateDatabase::set_aside_damaged() {
   const int made = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (made >= 0) ::close(made);
   notice_ = "The damaged " + path_ + " was kept as " + aside + "; a new one is made";
+  set_aside_ = true;
 }
 
 void StateDatabase::write(const std::function<int()>& change) {
+  check();
   if (!is_open()) return;
   int result = connection_.run("BEGIN IMMEDIATE");
   if (result == SQLITE_OK) result = change();
@@ -239,6 +302,32 @@ void StateDatabase::read_names(const FileFingerprint& file, const std::function<
     kept.text.assign(row.text_view(3));  // its room reused row after row
     take(kept);
   });
+}
+
+StateDatabase::PlaceLookup StateDatabase::text_at(const FileFingerprint& file, const KeptName& place, std::string& text) {
+  if (!is_open()) return PlaceLookup::failed;
+  SqliteStatement& select = kept_statement(
+      text_at_place_,
+      "SELECT text FROM names WHERE file = (SELECT id FROM files WHERE size = ?1 AND digest = ?2)"
+      " AND scope = ?3 AND kind = ?4 AND address = ?5");
+  bind_place(select, file, place);
+  int result = step_once(select, text);
+  if (result == SQLITE_ROW && place.kind == 0) {
+    SqliteStatement& earlier = kept_statement(
+        earlier_name_,
+        "SELECT 1 FROM names WHERE file = (SELECT id FROM files WHERE size = ?1 AND digest = ?2)"
+        " AND text = ?6 COLLATE NOCASE AND kind = ?4 AND address != -1 AND (scope < ?3 OR (scope = ?3 AND address < ?5))");
+    bind_place(earlier, file, place);
+    earlier.bind(6, text);
+    std::string ignored;
+    const int taken = step_once(earlier, ignored);
+    if (taken == SQLITE_ROW) return PlaceLookup::none;
+    if (taken != SQLITE_DONE) result = taken;
+  }
+  if (result == SQLITE_ROW) return PlaceLookup::found;
+  if (result == SQLITE_DONE) return PlaceLookup::none;
+  fail(result);
+  return PlaceLookup::failed;
 }
 
 void StateDatabase::keep_place(const FileFingerprint& file, const KeptName& place, const std::string* text) {

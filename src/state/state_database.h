@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,7 @@
 
 namespace vorn {
 
-inline constexpr int state_schema_version = 4;
+inline constexpr int state_schema_version = 5;
 inline constexpr int state_busy_timeout_ms = 2000;
 
 // A name or comment as kept: scope 0 global (a file offset) or 1 local (an image address),
@@ -52,10 +53,17 @@ void turn_state_off();
 
 class StateDatabase {
  public:
-  // Opens the database at `path`, making its folder and the file when missing.
+  // Opens the database at `path`, making its folder and the file when missing. A file that is
+  // not a database is set aside here; damage inside one is found by check_once.
   bool open(const std::string& path, int busy_timeout_ms = state_busy_timeout_ms);
+  // Checks the integrity of the whole file, once after each open: it reads the whole file, so
+  // it waits until the first frame is shown, or for the first change, which runs it first so
+  // that nothing is written into a damaged file. Damage found by the check or met by any read
+  // or write sets the file aside and makes a new one; true when that happened since the last
+  // call, so that what was read from the damaged file can be dropped.
+  bool check_once();
   bool is_open() const { return connection_.is_open(); }
-  void close() { connection_.close(); }
+  void close() { close_connection(); }
   // What is to be told to the user (a fault, a damaged file set aside), once; else empty.
   std::string take_notice();
 
@@ -64,6 +72,12 @@ class StateDatabase {
   // them all is held beside whatever `take` builds; ordered by scope, kind and address (the
   // order they are stored in, so no sort is needed).
   void read_names(const FileFingerprint& file, const std::function<void(const KeptName&)>& take);
+  // What one place holds among the names kept for `file`, answered without reading the others:
+  // `found` with its text, except a name whose text (ASCII letters folded) an earlier place
+  // holds (by scope, then address; the all-ones address aside), as reading them all in order
+  // into the store would leave it out; `failed` when the database failed.
+  enum class PlaceLookup : std::uint8_t { none, found, failed };
+  PlaceLookup text_at(const FileFingerprint& file, const KeptName& place, std::string& text);
   // The place (scope, kind, address) now holds `text`, or nothing when it is null.
   void keep_place(const FileFingerprint& file, const KeptName& place, const std::string* text);
   // The entries of `scope` are now exactly `entries` (after a shift).
@@ -101,6 +115,8 @@ class StateDatabase {
  private:
   enum class Opening : std::uint8_t { ready, damaged, failed };
   Opening prepare(int busy_timeout_ms);
+  bool replace_damaged();
+  void check();
   bool upgrade_schema(int version);
   void set_aside_damaged();
   bool fail(int code);
@@ -113,9 +129,20 @@ class StateDatabase {
   // Steps a read to its end, handing each row to `take`; a failure closes the database.
   void read_rows(SqliteStatement& select, const std::function<void(const SqliteStatement&)>& take);
 
+  // Closes the connection after the statements kept for it.
+  void close_connection();
+  // A statement kept prepared across calls (prepared on first use): those run for every line a
+  // view draws.
+  SqliteStatement& kept_statement(std::optional<SqliteStatement>& statement, std::string_view sql);
+
   SqliteConnection connection_;
+  std::optional<SqliteStatement> text_at_place_;
+  std::optional<SqliteStatement> earlier_name_;
   std::string path_;
   std::string notice_;
+  int busy_timeout_ms_ = state_busy_timeout_ms;
+  bool checked_ = false;
+  bool set_aside_ = false;
 };
 
 // The user's database, opened on first use when state is wanted; null otherwise.

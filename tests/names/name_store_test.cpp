@@ -324,6 +324,90 @@ TEST(NameStore, NamesAddedWhenUsedAreReadOnTheirFirstUseOnly) {
   EXPECT_EQ(reads, 0);
 }
 
+// While the names wait, a look at one place asks the place reader and keeps its answer; only
+// a change, a look the reader cannot answer, or too many places read them all. What was handed
+// out stays valid after.
+TEST(NameStore, PlacesLookedAtWhileTheNamesWaitAreAskedOneByOne) {
+  const std::vector<BatchEntry> kept = {{global, 0x10, "start", name}, {global, 0x10, "entry", comment},
+                                        {local, 0x400010, "main", name}};
+  struct Counts {
+    int reads = 0;
+    int looks = 0;
+  };
+  const auto waiting = [&kept](NameStore& store, Counts& counts) {
+    store.add_when_used(
+        [&kept, &counts](const NameStore::EntryTaker& take) {
+          ++counts.reads;
+          for (const BatchEntry& e : kept) take(e.scope, e.address, e.text, e.kind);
+        },
+        [&kept, &counts](NameScope scope, std::uint64_t address, NameKind kind, std::string& text) {
+          ++counts.looks;
+          if (address == 0x999) return NameStore::PlaceAnswer::unsure;
+          for (const BatchEntry& e : kept) {
+            if (e.scope == scope && e.address == address && e.kind == kind) {
+              text = e.text;
+              return NameStore::PlaceAnswer::found;
+            }
+          }
+          return NameStore::PlaceAnswer::none;
+        });
+  };
+  {
+    NameStore store;
+    Counts counts;
+    waiting(store, counts);
+    const NameEntry* start = store.find_at(global, 0x10, name);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text, "start");
+    EXPECT_EQ(store.find_at(global, 0x10, name), start);
+    EXPECT_EQ(store.find_at(local, 0x400010, comment), nullptr);
+    EXPECT_EQ(store.find_at(global, ~std::uint64_t{0}, name), nullptr);
+    EXPECT_EQ(counts.looks, 2) << "each place asked once, the all-ones address never";
+    EXPECT_EQ(counts.reads, 0);
+    EXPECT_EQ(store.find_at(global, 0x999, name), nullptr) << "unsure: all read";
+    EXPECT_EQ(counts.reads, 1);
+    EXPECT_EQ(store.find_at(local, 0x400010, name)->text, "main");
+    EXPECT_EQ(counts.looks, 3);
+    EXPECT_EQ(start->text, "start") << "still valid after the read";
+    expect_sound(store.text_index(), 3);
+  }
+  const struct {
+    const char* what;
+    std::function<void(NameStore&)> change;
+    std::size_t count_after;
+  } changes[] = {
+      {"delete", [](NameStore& store) { EXPECT_TRUE(store.delete_at(global, 0x10, comment)); }, 2},
+      {"delete a comment", [](NameStore& store) { EXPECT_TRUE(store.delete_comment(global, 0x10, "entry")); }, 2},
+      {"add", [](NameStore& store) { EXPECT_EQ(store.add(global, 0x30, "Start", name), NameResult::text_taken); }, 3},
+      {"shift", [](NameStore& store) { EXPECT_TRUE(store.shift_fits(global, 0, 0x100)); }, 3},
+  };
+  for (const auto& c : changes) {
+    NameStore store;
+    Counts counts;
+    waiting(store, counts);
+    EXPECT_NE(store.find_at(global, 0x10, comment), nullptr) << c.what;
+    c.change(store);
+    EXPECT_EQ(counts.reads, 1) << c.what;
+    EXPECT_EQ(store.count(), c.count_after) << c.what;
+    expect_sound(store.text_index(), c.count_after);
+    expect_sound(store.index(global), c.count_after - 1);
+  }
+  NameStore store;
+  Counts counts;
+  waiting(store, counts);
+  ASSERT_NE(store.find_at(global, 0x10, name), nullptr);
+  for (std::uint64_t address = 1; address < NameStore::places_looked_at_most; ++address) {
+    store.find_at(global, 0x10000 + address, name);
+  }
+  EXPECT_EQ(counts.reads, 0);
+  EXPECT_EQ(store.find_at(global, 0x10, name)->text, "start") << "a place known already";
+  EXPECT_EQ(counts.reads, 0);
+  EXPECT_EQ(store.find_at(global, 0x20, name), nullptr);
+  EXPECT_EQ(counts.reads, 1) << "one place too many: all read";
+  store.clear();
+  EXPECT_EQ(store.count(), 0u);
+}
+
 struct ShiftCase {
   const char* what;
   std::uint64_t from;

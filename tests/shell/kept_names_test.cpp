@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <sys/wait.h>
@@ -10,7 +12,9 @@
 
 #include "headless_run.h"
 #include "records/file_ring.h"
+#include "state/file_fingerprint.h"
 #include "state/sqlite_handles.h"
+#include "state/state_database.h"
 #include "state_home.h"
 #include "temp_files.h"
 
@@ -154,6 +158,86 @@ TEST(KeptNames, TheFaultNoticeLosesNoKeystroke) {
     EXPECT_EQ(current_file().mode, c.mode);
     EXPECT_EQ(screen_shows(run, told), c.notice_up);
   }
+}
+
+// Names kept for `path`, written straight into the database as an import would: clashes of
+// text, a Cyrillic text and a name longer than the store holds among them.
+void keep_names_for(const std::string& path, const std::vector<KeptName>& entries) {
+  std::string problem;
+  const std::optional<FileFingerprint> key = fingerprint_of_file(path, problem);
+  ASSERT_TRUE(key) << problem;
+  StateDatabase database;
+  ASSERT_TRUE(database.open(state_database_path()));
+  ASSERT_TRUE(database.add_names(*key, entries).empty());
+}
+
+// A view opened with names waiting asks the database for the places it shows; each screen is
+// the one it shows once all the names are read (F12 Esc reads them).
+TEST(KeptNames, ViewsShowTheNamesOfThePlacesAsWhenAllAreRead) {
+  const testing::StateHome home;
+  const testing::TempDir dir;
+  const std::string path = dir.write("file.bin", some_bytes());
+  keep_names_for(path, {KeptName{0, 0, 0x0, "start"}, KeptName{0, 0, 0x4, "START"}, KeptName{0, 1, 0x4, "second"},
+                        KeptName{0, 1, 0x0, "first"}, KeptName{0, 0, 0x8, "кириллица"}, KeptName{0, 0, 0xC, "КИРИЛЛИЦА"},
+                        KeptName{0, 1, 0xC, "third"}, KeptName{1, 0, 0x10, "start"},
+                        KeptName{0, 0, 0x200, std::string(300, 'x')}});
+  const struct {
+    const char* keys;
+    const char* shown;  // a text the screen must show, so that the names are there to compare
+  } cases[] = {
+      {"F4 F2 F5 0 Enter", "start"},
+      {"F4 F2 F5 4 Enter", "; second"},
+      {"F4 F2 F5 C Enter", "; third"},
+      {"F4 End Enter F5 0 Enter", "start"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const HeadlessRun asked = run_headless({path}, c.keys, {120, 30});
+    const HeadlessRun all_read = run_headless({path}, std::string("F12 Esc ") + c.keys, {120, 30});
+    EXPECT_TRUE(screen_shows(asked, c.shown));
+    EXPECT_EQ(asked.rows, all_read.rows);
+  }
+}
+
+// Damage inside the database is found by the check once the first frame is shown: the file is
+// set aside, the names it held are not shown, and what is done next is kept in a new one.
+TEST(KeptNames, DamageInsideTheDatabaseIsFoundOnceTheFileIsShown) {
+  const testing::StateHome home;
+  const testing::TempDir dir;
+  const std::string path = dir.write("file.bin", some_bytes());
+  std::vector<KeptName> many;
+  for (std::uint64_t i = 0; i < 3000; ++i) many.push_back(KeptName{0, 1, i, "comment " + std::to_string(i) + std::string(40, '.')});
+  keep_names_for(path, many);
+  run_headless({path}, "F4 F2");  // the next run opens in the Hex view, with a comment at the cursor
+  std::int64_t root = 0;
+  std::int64_t page_size = 0;
+  {
+    SqliteConnection connection;
+    ASSERT_EQ(connection.open(home.database()), SQLITE_OK);
+    SqliteStatement select(connection, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema WHERE name = 'names'");
+    ASSERT_EQ(select.step(), SQLITE_ROW);
+    root = select.integer(0);
+    page_size = select.integer(1);
+  }
+  {
+    std::fstream file(home.database(), std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp((root - 1) * page_size);
+    const std::string garbage(static_cast<std::size_t>(page_size), 'G');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    ASSERT_TRUE(file.good());
+  }
+  const HeadlessRun run = run_headless({path}, "", {250, 25});
+  EXPECT_TRUE(screen_shows(run, "The damaged " + home.database() + " was kept as "));
+  EXPECT_TRUE(screen_shows(run, "; a new one is made"));
+  int aside = 0;
+  for (const auto& item : fs::directory_iterator(home.folder())) {
+    aside += item.path().filename().string().starts_with("vorn.sqlite3.damaged-2") ? 1 : 0;
+  }
+  EXPECT_EQ(aside, 1);
+  const HeadlessRun shown = run_headless({path}, "Esc", {160, 25});
+  EXPECT_FALSE(screen_shows(shown, "comment 0...")) << "the names of the damaged file are gone";
+  run_headless({path}, add_name_and_comment);
+  EXPECT_TRUE(menu_lists_kept_entries(path)) << "kept in the new database";
 }
 
 TEST(KeptNames, TurnedOffNothingIsMadeOrRead) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <tuple>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sqlite3.h>
 #include <string>
@@ -122,6 +123,7 @@ TEST(StateDatabase, UpgradesAnOlderSchemaKeepingItsNames) {
   EXPECT_EQ(single_integer(check, "PRAGMA user_version"), state_schema_version);
   EXPECT_GT(single_integer(check, "SELECT changed FROM files"), 0);
   EXPECT_EQ(single_integer(check, "SELECT count(*) FROM views"), 0) << "the view table made by the upgrade";
+  EXPECT_EQ(single_integer(check, "SELECT count(*) FROM sqlite_schema WHERE name = 'names_by_text'"), 1);
 }
 
 // Every field of the view and of the bookmarks comes back as it was written, full 64-bit
@@ -238,6 +240,126 @@ TEST(StateDatabase, ADamagedFileIsSetAsideAndANewOneMade) {
             "The damaged " + home.database() + " was kept as " + aside.front().string() + "; a new one is made");
   keep(database, file_a, entry(0, 0, 1, "kept"));
   EXPECT_EQ(database.names_of(file_a).size(), 1u);
+}
+
+std::vector<fs::path> files_set_aside(const testing::StateHome& home) {
+  std::vector<fs::path> aside;
+  for (const auto& item : fs::directory_iterator(home.folder())) {
+    if (item.path().filename().string().starts_with("vorn.sqlite3.damaged-2")) aside.push_back(item.path());
+  }
+  return aside;
+}
+
+// A database whose names table has a page of garbage: a database still, whose damage only the
+// check of the whole file finds.
+void damage_the_names(const std::string& path) {
+  {
+    StateDatabase database;
+    ASSERT_TRUE(database.open(path));
+    std::vector<KeptName> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(entry(0, 0, static_cast<std::uint64_t>(i), "name " + std::to_string(i) + std::string(40, '.')));
+    ASSERT_TRUE(database.add_names(file_a, many).empty());
+  }
+  std::int64_t root = 0;
+  std::int64_t page_size = 0;
+  {
+    const SqliteConnection connection = raw(path);
+    root = single_integer(connection, "SELECT rootpage FROM sqlite_schema WHERE name = 'names'");
+    page_size = single_integer(connection, "PRAGMA page_size");
+  }
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp((root - 1) * page_size);
+  const std::string garbage(static_cast<std::size_t>(page_size), 'G');
+  file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  ASSERT_TRUE(file.good());
+}
+
+// The whole file is checked once after the opening, when asked or by the first change,
+// whichever comes first; a read that meets the damage before finds it too. The damaged file is
+// set aside, and the change goes to a new one.
+TEST(StateDatabase, DamageInsideIsFoundByTheCheckAChangeOrARead) {
+  const struct {
+    const char* what;
+    std::function<void(StateDatabase&)> meet;
+  } cases[] = {
+      {"the check", [](StateDatabase& database) { database.check_once(); }},
+      {"a change", [](StateDatabase& database) { keep(database, file_b, entry(0, 0, 1, "kept")); }},
+      {"a read", [](StateDatabase& database) {
+         std::string text;
+         EXPECT_EQ(database.text_at(file_a, entry(0, 0, 5, ""), text), StateDatabase::PlaceLookup::failed);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::StateHome home;
+    damage_the_names(home.database());
+    StateDatabase database;
+    ASSERT_TRUE(database.open(home.database()));
+    EXPECT_EQ(database.take_notice(), "") << "not yet found";
+    c.meet(database);
+    const std::vector<fs::path> aside = files_set_aside(home);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(database.take_notice(),
+              "The damaged " + home.database() + " was kept as " + aside.front().string() + "; a new one is made");
+    database.check_once();
+    EXPECT_FALSE(database.check_once()) << "told once";
+    keep(database, file_b, entry(0, 0, 1, "kept"));
+    EXPECT_EQ(database.names_of(file_b), std::vector<KeptName>{entry(0, 0, 1, "kept")});
+    EXPECT_EQ(database.take_notice(), "");
+  }
+  const testing::StateHome home;
+  StateDatabase database;
+  ASSERT_TRUE(database.open(home.database()));
+  keep(database, file_a, entry(0, 0, 1, "sound"));
+  EXPECT_FALSE(database.check_once());
+  EXPECT_EQ(database.take_notice(), "");
+  EXPECT_TRUE(files_set_aside(home).empty());
+}
+
+// A look at one place gives what reading all the file's names in order gives there: the text,
+// but not for a name whose text an earlier place holds (by scope, then address, ASCII letters
+// folded, the all-ones address aside), as the store leaves such a name out.
+TEST(StateDatabase, ALookAtOnePlaceAnswersAsReadingThemAllWould) {
+  const testing::StateHome home;
+  StateDatabase database;
+  ASSERT_TRUE(database.open(home.database()));
+  const std::uint64_t all_ones = ~std::uint64_t{0};
+  ASSERT_TRUE(database
+                  .add_names(file_a, {entry(0, 0, 0x10, "start"), entry(0, 0, 0x20, "START"), entry(1, 0, 0x5, "Start"),
+                                      entry(0, 1, 0x30, "start"), entry(0, 0, all_ones, "dup"), entry(0, 0, 0x40, "DUP"),
+                                      entry(0, 0, 0x50, "кириллица"), entry(1, 0, 0x60, "КИРИЛЛИЦА"),
+                                      entry(0, 0, 0x70, "start_")})
+                  .empty());
+  keep(database, file_b, entry(0, 0, 0x8, "start"));
+  const struct {
+    KeptName place;
+    StateDatabase::PlaceLookup answer;
+    const char* text;
+  } cases[] = {
+      {entry(0, 0, 0x10, ""), StateDatabase::PlaceLookup::found, "start"},
+      {entry(0, 0, 0x20, ""), StateDatabase::PlaceLookup::none, ""},
+      {entry(1, 0, 0x5, ""), StateDatabase::PlaceLookup::none, ""},
+      {entry(0, 1, 0x30, ""), StateDatabase::PlaceLookup::found, "start"},
+      {entry(0, 0, 0x40, ""), StateDatabase::PlaceLookup::found, "DUP"},
+      {entry(0, 0, 0x50, ""), StateDatabase::PlaceLookup::found, "кириллица"},
+      {entry(1, 0, 0x60, ""), StateDatabase::PlaceLookup::found, "КИРИЛЛИЦА"},
+      {entry(0, 0, 0x70, ""), StateDatabase::PlaceLookup::found, "start_"},
+      {entry(0, 0, 0x11, ""), StateDatabase::PlaceLookup::none, ""},
+      {entry(0, 1, 0x10, ""), StateDatabase::PlaceLookup::none, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place.address);
+    std::string text;
+    EXPECT_EQ(database.text_at(file_a, c.place, text), c.answer);
+    if (c.answer == StateDatabase::PlaceLookup::found) {
+      EXPECT_EQ(text, c.text);
+    }
+  }
+  std::string text;
+  EXPECT_EQ(database.text_at(file_b, entry(0, 0, 0x8, ""), text), StateDatabase::PlaceLookup::found);
+  EXPECT_EQ(database.text_at(FileFingerprint{7, {}}, entry(0, 0, 0x10, ""), text), StateDatabase::PlaceLookup::none);
+  database.close();
+  EXPECT_EQ(database.text_at(file_a, entry(0, 0, 0x10, ""), text), StateDatabase::PlaceLookup::failed);
 }
 
 // Another program holds the write lock past the busy timeout: the change fails, is told, and

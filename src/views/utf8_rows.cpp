@@ -93,9 +93,10 @@ bool holds_byte(std::uint64_t word, std::uint8_t byte) {
 // with two of 3 bytes of the same width, they are placed at once. It stops before anything
 // else, at `last`, or at a character the row has no room for, which the general step then lays
 // out or ends the row on. A character is read from 4 bytes, which a window row always has; the
-// row comes cleared, in the text colour, which these take.
+// row comes cleared, in the text colour, which these take. Kept out of line: inlined in the
+// general step's loop it runs short of registers and keeps its pointers on the stack.
 template <bool drawn>
-RunEnd lay_out_plain_run(const TextScan& scan, std::uint64_t offset, std::uint64_t last, int column, int length, TextRow* row) {
+[[gnu::noinline]] RunEnd lay_out_plain_run(const TextScan& scan, std::uint64_t offset, std::uint64_t last, int column, int length, TextRow* row) {
   const std::uint8_t* const start = scan.window + (offset - scan.window_start);
   const std::uint8_t* const end = start + (last - offset);
   const std::uint8_t* at = start;

@@ -114,9 +114,12 @@ void build_text_page() {
   ensure_visible(state.top_offset, static_cast<std::uint32_t>(view_rows * (text_line_length() + 2)));
   const std::uint64_t top = state.top_offset;
   const bool utf8 = utf8_mode();
-  // UTF-8 rows from a line start, or from a row start already known, are the rows that paging
-  // back finds: they are remembered, so that it finds them without laying their lines out.
-  const bool remembered = utf8 && (line_starts_at(top) || known_row_start(top));
+  // Rows from a line start, or from a row start already known, are the rows that paging back
+  // finds: they are remembered, so that it finds them without laying their lines out. So are
+  // rows in a line whose start lies beyond the reach of a row step: paging back walks back
+  // there, which a wide character or a tab can stop elsewhere than where the rows paged forward
+  // start.
+  const bool remembered = line_starts_at(top) || known_row_start(top) || line_start_out_of_reach(top);
   const std::size_t count = data_rows().size();
   std::array<std::uint64_t, max_screen_rows + 1>& offsets = text_page.row_offsets;
   std::size_t row = utf8 ? rows_kept_for(top) : 0;
@@ -125,8 +128,7 @@ void build_text_page() {
   text_page.next_row_offset = count > 0 ? offsets[1] : top;
   state.page_end = offsets[count];
   kept_page_inputs.reset();
-  if (!utf8) return;
-  kept_page_inputs = page_inputs();
+  if (utf8) kept_page_inputs = page_inputs();
   if (!remembered) return;
   std::array<std::uint64_t, max_screen_rows + 1> starts{top};
   std::size_t start_count = 1;

@@ -68,9 +68,12 @@ bool known_row_start(std::uint64_t offset) { return std::ranges::binary_search(c
 void remember_row_starts(std::span<const std::uint64_t> starts) {
   std::deque<std::uint64_t>& run = current_run();
   if (starts.empty()) return;
-  // Two runs of the same layout that share a start are one from there on: what the new starts
-  // add lies before the run or after it.
-  const bool shared = std::ranges::any_of(starts, [&run](std::uint64_t start) { return std::ranges::binary_search(run, start); });
+  // Two runs of the same layout are one from a start they share on; they are one run when either
+  // begins at a start of the other (else they may join only after rows that differ, as rows laid
+  // out from two places in a long line may): what the new starts add lies before the run or
+  // after it.
+  const bool shared = !run.empty() && (std::ranges::binary_search(run, starts.front()) ||
+                                       std::ranges::binary_search(starts, run.front()));
   if (!shared) {
     run.assign(starts.begin(), starts.end());
     return;

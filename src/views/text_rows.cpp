@@ -11,6 +11,7 @@
 #include "records/settings.h"
 #include "file/buffer_window.h"
 #include "file/file_context.h"
+#include "platform/unicode_text.h"
 #include "views/display_translation.h"
 #include "views/text_line_feeds.h"
 #include "views/text_row_starts.h"
@@ -64,7 +65,8 @@ struct CharacterBefore {
   if (length > static_cast<int>(longest_utf8_sequence)) return {};
   const Utf8Decoded read = decode_utf8(std::span(end - length, static_cast<std::size_t>(length)));
   if (!read.valid() || read.length != length) return {};
-  return {length, look_of(read.code).cells};
+  const int own = read.code < basic_plane_size ? own_cells_in_basic_plane[read.code] : 0;
+  return {length, own != 0 ? own : look_of(read.code).cells};
 }
 
 // Steps back over UTF-8 characters straight from the window. A well-formed character before
@@ -272,6 +274,12 @@ constexpr int line_start_reach = 16;
 // of some 20,000 characters, well inside the buffer window on either side of the row.
 constexpr std::uint64_t utf8_line_start_reach = 64 * 1024;
 
+// How far back, in units, a row step looks for the start of the line it is in.
+std::uint64_t line_start_reach_in_units() {
+  if (utf8_mode()) return utf8_line_start_reach;
+  return static_cast<std::uint64_t>(line_start_reach) * static_cast<std::uint64_t>(text_line_length());
+}
+
 // The start of the line that holds the unit before `end`, when it lies within `reach` units and
 // inside the window. Bytes are searched for the line feed's last code a block at a time.
 std::optional<std::uint64_t> line_start_before(const TextScan& scan, std::uint64_t end, std::uint64_t reach) {
@@ -378,13 +386,19 @@ std::uint64_t anchored_row_start(std::uint64_t offset) {
   return walk.limit_reached ? offset : walk.start;
 }
 
+bool line_start_out_of_reach(std::uint64_t top) {
+  const TextScan scan;
+  const std::uint64_t reach = line_start_reach_in_units();
+  const std::uint64_t bytes = reach * scan.unit;
+  if (top < bytes || top - bytes < scan.window_start || top > scan.window_end) return false;
+  return !line_start_before(scan, top, reach).has_value();
+}
+
 std::uint64_t row_up(std::uint64_t top) {
+  if (const std::optional<std::uint64_t> known = known_row_before(top)) return *known;
   const bool utf8 = utf8_mode();
-  if (utf8) {
-    if (const std::optional<std::uint64_t> known = known_row_before(top)) return *known;
-  }
   const int length = text_line_length();
-  const std::uint64_t reach = utf8 ? utf8_line_start_reach : static_cast<std::uint64_t>(line_start_reach) * static_cast<std::uint64_t>(length);
+  const std::uint64_t reach = line_start_reach_in_units();
   ensure_visible(top, static_cast<std::uint32_t>(reach + 2));
   const TextScan scan;
   std::uint64_t end = top;

@@ -49,9 +49,15 @@ std::uint64_t row_start(std::uint64_t offset, int limit);
 // itself when no line feed lies within reach.
 std::uint64_t anchored_row_start(std::uint64_t offset);
 
-// The start of the row above the row that starts at `top`. A line that starts within 16 line
-// lengths is laid out from its start, as the page builds it, so that paging back retraces the
-// rows paged forward; a longer one falls back to row_start.
+// Whether the line that holds the unit before `top` starts further back than row_up looks for
+// a line start, so that row_up walks back from `top` rather than laying the line out: false
+// when `top` starts a line or the buffer window does not hold all that row_up looks at.
+bool line_start_out_of_reach(std::uint64_t top);
+
+// The start of the row above the row that starts at `top`: the row before it among the row
+// starts remembered, else, for a line that starts within 16 line lengths (64 KiB in UTF-8),
+// the row laid out from the line's start, as the page builds it, so that paging back retraces
+// the rows paged forward; a longer one falls back to row_start.
 std::uint64_t row_up(std::uint64_t top);
 
 }  // namespace vorn

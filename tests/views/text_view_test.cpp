@@ -400,10 +400,10 @@ TEST_F(TextViewTest, Utf8PagingBackRetracesThePagesPagedForward) {
 // A line of some 60,000 bytes (a few pages unwrapped): characters of every width and broken
 // bytes, far longer than the 16 rows' worth of bytes that paging back once laid out a line
 // from its start within, between short lines.
-std::string long_utf8_line() {
+std::string long_utf8_line(std::size_t length = 60000) {
   constexpr std::string_view pieces[] = {"я", "日", "a", "\xFF", "😀", "e\xCC\x81", "本本", "\t", "€"};
   std::string line;
-  for (std::size_t i = 0; line.size() < 60000; ++i) line += pieces[(i * i + i / 3) % std::size(pieces)];
+  for (std::size_t i = 0; line.size() < length; ++i) line += pieces[(i * i + i / 3) % std::size(pieces)];
   return "short\r\n" + line + "\r\nend\r\n";
 }
 
@@ -422,6 +422,34 @@ TEST_F(TextViewTest, Utf8PagingBackOverALongLineRetracesThePagesPagedForward) {
     }
     const std::string last = "F8 Down Enter " + std::string(wrap) + "Ctrl-End ";
     EXPECT_EQ(page_of(text(bytes, last + "PgUp PgDn")), page_of(text(bytes, last))) << wrap;
+  }
+}
+
+// Far into a line whose start lies beyond what a step back looks at (64 KiB in UTF-8, 16 rows
+// in the other tables), going back walks back from the row, where a wide character or a tab
+// stops the walk elsewhere than where the rows laid out forward start: the rows paged through
+// forward are remembered, so that paging back retraces them.
+TEST_F(TextViewTest, PagingBackInTheMiddleOfAVeryLongLineRetracesThePagesPagedForward) {
+  const std::string bytes = long_utf8_line(200000);
+  // UTF-16 units: letters and a tab now and then.
+  std::string units;
+  for (const char byte : repeated(alphabet_run(700), 200)) (units += byte == ' ' ? '\t' : byte) += '\0';
+  struct Table {
+    const char* keys;
+    const std::string& bytes;
+  };
+  // UTF-8, the bytes as they are with tabs expanded and not, and UTF-16.
+  const Table tables[] = {{"F8 Down Enter ", bytes}, {"", bytes}, {"Ctrl-F6 ", bytes}, {"F8 End Enter ", units}};
+  for (const Table& table : tables) {
+    for (const char* wrap : {"", "F2 "}) {
+      const std::string there = std::string(table.keys) + wrap + "F5 \"186A0\" Enter ";
+      const HeadlessRun start = text(table.bytes, there);
+      for (const char* moves : {"PgDn PgUp", "PgDn PgDn Down PgUp Up PgUp"}) {
+        const HeadlessRun back = text(table.bytes, there + moves);
+        EXPECT_EQ(page_of(back), page_of(start)) << table.keys << wrap << moves;
+        EXPECT_EQ(status_offset(back), status_offset(start)) << table.keys << wrap << moves;
+      }
+    }
   }
 }
 

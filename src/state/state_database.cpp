@@ -173,7 +173,7 @@ bool StateDatabase::replace_damaged() {
   return opening == Opening::ready;
 }
 
-// The whole file is read to check it, which costs as much as reading every name: it runs once
+// The whole file is read to check it, which costs more than reading every name: it runs once
 // the first frame is shown, or before the first change when that comes sooner.
 bool StateDatabase::check_once() {
   check();
@@ -184,7 +184,9 @@ void StateDatabase::check() {
   if (checked_ || !is_open()) return;
   checked_ = true;
   std::string checked;
-  const int result = pragma(connection_, "PRAGMA integrity_check", checked);
+  // The quick check reads every page and row, but does not match each index entry to its row,
+  // which with the index of texts would cost six times as much.
+  const int result = pragma(connection_, "PRAGMA quick_check", checked);
   if (result == SQLITE_ROW && checked != "ok") {
     fail(SQLITE_CORRUPT);
   } else if (result != SQLITE_ROW) {

@@ -139,7 +139,28 @@ template <AnchorForm form>
 __attribute__((target("avx512f,avx512bw"))) bool mark_avx512(const AnchorChoices& first, const AnchorChoices& second,
                                                              const std::uint8_t* from, std::size_t words,
                                                              std::uint64_t* bits) {
-  return mark_words<Avx512, form>(first, second, from, words, bits);
+  const AnchorBytes a = anchor_bytes<form>(first);
+  const AnchorBytes b = anchor_bytes<form>(second);
+  const std::uint8_t* at_a = from + first.offset;
+  const std::uint8_t* at_b = from + second.offset;
+  // The first anchor alone, four words at a time: where it is absent from all 256 positions
+  // (nearly always on text and executables) the second anchor's bytes are not looked at.
+  std::uint64_t any = 0;
+  std::size_t w = 0;
+  for (; w + 4 <= words; w += 4) {
+    std::array<std::uint64_t, 4> firsts{};
+    for (std::size_t i = 0; i < 4; ++i) firsts[i] = Avx512::any_choice<form>(at_a + (w + i) * positions_per_word, a);
+    if ((firsts[0] | firsts[1] | firsts[2] | firsts[3]) == 0) {
+      for (std::size_t i = 0; i < 4; ++i) bits[w + i] = 0;
+      continue;
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::uint64_t word = firsts[i] & Avx512::any_choice<form>(at_b + (w + i) * positions_per_word, b);
+      bits[w + i] = word;
+      any |= word;
+    }
+  }
+  return mark_words<Avx512, form>(first, second, from + w * positions_per_word, words - w, bits + w) || any != 0;
 }
 
 template <AnchorForm form>

@@ -200,9 +200,13 @@ class StartReader {
   // A function's parameters to the end of the name, or a function type's to its "E".
   bool read_parameters(bool of_function_type = false) {
     text_.push_back('(');
-    const bool none = take(rest_, "v");
-    const auto more = [&] { return of_function_type ? !rest_.starts_with('E') : !rest_.empty() && rest_[0] != '.'; };
-    for (bool first = true; !none && !rest_.empty() && more(); first = false) {
+    const auto more = [&](std::string_view after) {
+      return of_function_type ? !after.starts_with('E') : !after.empty() && after[0] != '.';
+    };
+    // "v" alone stands for no parameters; with more after it the demangler writes it as "void".
+    const bool none = rest_.starts_with('v') && !more(rest_.substr(1));
+    if (none) rest_.remove_prefix(1);
+    for (bool first = true; !none && !rest_.empty() && more(rest_); first = false) {
       if (rest_.starts_with("Dp")) return false;  // a pack expansion may stand for nothing
       if (!first) text_.append(", ");
       if (!read_type() || (!of_function_type && text_.size() >= enough_)) return false;
@@ -211,9 +215,11 @@ class StartReader {
     return !of_function_type || take(rest_, "E");
   }
 
+  // A name that is not a function's: member qualifiers there would be written after it, not
+  // read.
   bool read_name_only() {
     const NameRead name = read_name(false);
-    return name.read && !name.has_return_type;
+    return name.read && !name.has_return_type && name.qualifiers.empty();
   }
 
   // A nested name ("N...E"), or one outside any scope, with template arguments or not.

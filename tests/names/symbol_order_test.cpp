@@ -109,6 +109,12 @@ TEST(DemangledStartTest, CommonFormsReadAsTheDemanglerShowsThem) {
       {"_ZN4llvm5applyEPFPFvvEiE", "llvm::apply(", false},
       {"_ZN4llvm5applyEPPFviE", "llvm::apply(", false},
       {"_ZGVZ4mainE1x", "guard variable for ", false},
+      // Member qualifiers on a name that is not a function's are written after it.
+      {"_Z2T2NKR4llvm3Foo3getEv", "T2(llvm::Foo::get", false},
+      {"_ZGVNK4llvm1xE", "guard variable for llvm::x", false},
+      // "v" with parameters after it is a parameter of its own.
+      {"_Z1fv1C", "f(void, C)", true},
+      {"_ZN4llvm3fooEPFvviE", "llvm::foo(void (*)(void, int))", true},
       {"_ZZ4mainE5count", "", false},
       {"_ZN99toolongE", "", false},
       {"_Z", "", false},

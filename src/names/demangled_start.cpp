@@ -92,6 +92,9 @@ std::optional<std::string_view> take_source_name(std::string_view& rest) {
   }
   if (digits == 0 || length == 0 || length > rest.size() - digits) return std::nullopt;
   const std::string_view name = rest.substr(digits, length);
+  // The reading looks at the text's last bytes to place marks and brackets: a name that could
+  // end in one of them is not read.
+  if (name.find_first_of("()<>&*, ") != std::string_view::npos) return std::nullopt;
   rest.remove_prefix(digits + length);
   return name;
 }
@@ -178,6 +181,10 @@ class StartReader {
     }
     if (rest_.empty()) return true;  // data
     if (rest_.starts_with('.')) return false;  // a clone's suffix, written after the name
+    if (rest_.starts_with('J')) {  // a return type given by "J", written before the name
+      text_.resize(start);
+      return false;
+    }
     arguments_ready_ = true;
     if (name.has_return_type && !read_return_type(start)) return false;
     return read_parameters() && append(name.qualifiers) && rest_.empty();
@@ -349,14 +356,18 @@ class StartReader {
       if (rest_.empty() || rest_.starts_with("JJ") || rest_.starts_with("JDp") || rest_.starts_with("Dp")) return false;
       if (!first) text_.append(", ");
       std::size_t start = text_.size();
+      const bool pack = rest_.starts_with('J');
       if (!read_template_argument()) return false;
       if (!first && text_.size() == start) {
+        // With more arguments after it the demangler keeps that comma: "a, , b"; not read on.
+        if (!rest_.starts_with('E')) return false;
         start -= 2;
         text_.resize(start);
         comma_taken_back_at_ = start;
       }
       if (of_function) {
         if (count == arguments_.size() || !keep(start, arguments_[count])) return false;
+        argument_is_pack_[count] = pack;
         ++count;
       }
     }
@@ -426,6 +437,9 @@ class StartReader {
   // its type (a function made const, a pointer to a function pointer) is not read.
   bool read_wrapped_type(std::size_t start, std::string_view mark) {
     rest_.remove_prefix(1);
+    // A reference written straight to a reference: the demangler folds such marks in pairs
+    // ("RRRS_" is "&&"), a form compilers do not write; not read.
+    if (mark.starts_with('&') && (rest_.starts_with('R') || rest_.starts_with('O'))) return false;
     if (!read_type()) return false;
     if (bare_function_.start == start && bare_function_.end == text_.size() && mark != " const") {
       text_.insert(bare_function_.parameters, std::string("(").append(mark).append(")"));
@@ -475,6 +489,8 @@ class StartReader {
     rest_.remove_prefix(1);
     const std::optional<std::size_t> number = take_sequence_number(rest_);
     if (!number || !arguments_ready_ || *number >= argument_count_ || rest_.starts_with('I')) return false;
+    // A pack named outside an expansion is written by the demangler as its first element alone.
+    if (argument_is_pack_[*number]) return false;
     return append_kept(arguments_[*number]) && add_substitution(start);
   }
 
@@ -545,6 +561,7 @@ class StartReader {
   std::array<Span, most_substitutions> substitutions_;
   std::size_t substitution_count_ = 0;
   std::array<Span, most_template_arguments> arguments_;
+  std::array<bool, most_template_arguments> argument_is_pack_{};
   std::size_t argument_count_ = 0;
   bool arguments_ready_ = false;  // the function's name is read: "T_" means its arguments
   std::array<char, kept_text_bytes> kept_text_;

@@ -114,6 +114,15 @@ TEST(DemangledStartTest, CommonFormsReadAsTheDemanglerShowsThem) {
       {"_ZGVNK4llvm1xE", "guard variable for llvm::x", false},
       // "v" with parameters after it is a parameter of its own.
       {"_Z1fv1C", "f(void, C)", true},
+      // A return type given by "J" is written before the name.
+      {"_Z1JJN4llvm5APIntD0Ev", "", false},
+      {"_Z1fPiRRRS_", "f(int*, ", false},
+      // A name holding a mark or bracket is not taken for one.
+      {"_Z1fR2a&", "f(", false},
+      // An empty pack amid the arguments keeps its comma.
+      {"_ZN1AIiJEcE1fEv", "", false},
+      // A pack named outside an expansion stands for its first element alone.
+      {"_Z1fIJicEEvT_", "void f<int, char>(", false},
       {"_ZN4llvm3fooEPFvviE", "llvm::foo(void (*)(void, int))", true},
       {"_ZZ4mainE5count", "", false},
       {"_ZN99toolongE", "", false},

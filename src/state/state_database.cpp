@@ -317,7 +317,7 @@ StateDatabase::PlaceLookup StateDatabase::text_at(const FileFingerprint& file, c
   if (result == SQLITE_ROW && place.kind == 0) {
     SqliteStatement& earlier = kept_statement(
         earlier_name_,
-        "SELECT 1 FROM names WHERE file = (SELECT id FROM files WHERE size = ?1 AND digest = ?2)"
+        "SELECT 1 FROM names INDEXED BY names_by_text WHERE file = (SELECT id FROM files WHERE size = ?1 AND digest = ?2)"
         " AND text = ?6 COLLATE NOCASE AND kind = ?4 AND address != -1 AND (scope < ?3 OR (scope = ?3 AND address < ?5))");
     bind_place(earlier, file, place);
     earlier.bind(6, text);

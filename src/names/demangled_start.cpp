@@ -179,7 +179,7 @@ class StartReader {
       text_.resize(start);  // a function template's name is written after its return type
       return false;
     }
-    if (rest_.empty()) return true;  // data
+    if (rest_.empty()) return append(name.qualifiers);  // data, its qualifiers after it as a function's
     if (rest_.starts_with('.')) return false;  // a clone's suffix, written after the name
     if (rest_.starts_with('J')) {  // a return type given by "J", written before the name
       text_.resize(start);
@@ -231,7 +231,14 @@ class StartReader {
 
   // A nested name ("N...E"), or one outside any scope, with template arguments or not.
   NameRead read_name(bool of_function) {
-    if (take(rest_, "N")) return read_nested_name(of_function);
+    if (take(rest_, "N")) {
+      // Where a scope's reading stops, what follows (a substitution after its first part, say)
+      // may stand in the demangler's text for all of the scope: none of it is kept.
+      const std::size_t start = text_.size();
+      const NameRead name = read_nested_name(of_function);
+      if (!name.read) text_.resize(start);
+      return name;
+    }
     NameRead name;
     const std::size_t start = text_.size();
     if (rest_.starts_with('S') && !rest_.starts_with("St")) {
@@ -292,12 +299,9 @@ class StartReader {
     if (is_digit(rest_[0])) {
       const std::optional<std::string_view> name = take_source_name(rest_);
       if (!name) return false;
-      if (name->starts_with("_GLOBAL__N")) {
-        text_.append("(anonymous namespace)");
-      } else {
-        text_.append(*name);
-      }
-      plain_name = *name;
+      // A constructor takes the name as it is shown, the anonymous namespace's too.
+      plain_name = name->starts_with("_GLOBAL__N") ? std::string_view("(anonymous namespace)") : *name;
+      text_.append(plain_name);
     } else if (!read_constructor(plain_name) && !read_operator(plain_name)) {
       return false;
     }
@@ -437,9 +441,11 @@ class StartReader {
   // its type (a function made const, a pointer to a function pointer) is not read.
   bool read_wrapped_type(std::size_t start, std::string_view mark) {
     rest_.remove_prefix(1);
-    // A reference written straight to a reference: the demangler folds such marks in pairs
-    // ("RRRS_" is "&&"), a form compilers do not write; not read.
+    // A reference written straight to a reference, or const to const: the demangler takes such
+    // marks as one group ("RRRS_" is "&&", "KKl" one substitution), a form compilers do not
+    // write; not read.
     if (mark.starts_with('&') && (rest_.starts_with('R') || rest_.starts_with('O'))) return false;
+    if (mark == " const" && rest_.starts_with('K')) return false;
     if (!read_type()) return false;
     if (bare_function_.start == start && bare_function_.end == text_.size() && mark != " const") {
       text_.insert(bare_function_.parameters, std::string("(").append(mark).append(")"));

@@ -56,6 +56,7 @@ TEST(DemangledStartTest, CommonFormsReadAsTheDemanglerShowsThem) {
       {"_ZNK4llvm5Value7getNameEv", "llvm::Value::getName() const", true},
       {"_ZNKR4llvm3Foo3getEv", "llvm::Foo::get() const &", true},
       {"_ZN4llvm2cl4ZeroE", "llvm::cl::Zero", true},
+      {"_ZNK4llvm2cl4ZeroE", "llvm::cl::Zero const", true},
       {"_ZNSt8ios_base4InitC1Ev", "std::ios_base::Init::Init()", true},
       {"_ZL6helperv", "helper()", true},
       {"_Z5twicei", "twice(int)", true},
@@ -104,7 +105,7 @@ TEST(DemangledStartTest, CommonFormsReadAsTheDemanglerShowsThem) {
       // written around another, local names.
       {"_ZN4llvm3fooEv.cold", "llvm::foo()", false},
       {"_ZN4llvm20getBestSimplifyQueryINS_8FunctionEJEEEKNS_13SimplifyQueryERNS_15AnalysisManagerIT_JDpT0_EEERS1_",
-       "llvm::SimplifyQuery const llvm::getBestSimplifyQuery<llvm::Function>(llvm::AnalysisManager<llvm::Function", false},
+       "llvm::SimplifyQuery const llvm::getBestSimplifyQuery<llvm::Function>(", false},
       {"_Z3zzzIJiEEvDpT_", "void zzz<int>(", false},
       {"_ZN4llvm5applyEPFPFvvEiE", "llvm::apply(", false},
       {"_ZN4llvm5applyEPPFviE", "llvm::apply(", false},
@@ -117,6 +118,13 @@ TEST(DemangledStartTest, CommonFormsReadAsTheDemanglerShowsThem) {
       // A return type given by "J" is written before the name.
       {"_Z1JJN4llvm5APIntD0Ev", "", false},
       {"_Z1fPiRRRS_", "f(int*, ", false},
+      {"_Z1fPKKlS0_", "f(", false},
+      // A constructor named after the anonymous namespace is shown by that name.
+      {"_ZN12_GLOBAL__N_1B4PassC2Ev", "(anonymous namespace)[abi:Pass]::(anonymous namespace)()", true},
+      {"_ZN12_GLOBAL__N_1B4PassD2Ev", "(anonymous namespace)[abi:Pass]::~(anonymous namespace)()", true},
+      // A substitution inside a scope may take the place of the parts before it.
+      {"_ZlsRSoRKN4llv=Sm5APIntE", "operator<<(std::ostream&, ", false},
+      {"_ZN1a1bSm1cE", "", false},
       // A name holding a mark or bracket is not taken for one.
       {"_Z1fR2a&", "f(", false},
       // An empty pack amid the arguments keeps its comma.

@@ -103,18 +103,19 @@ bool expectations_met(const std::vector<std::string>& expected, const std::vecto
   return met;
 }
 
-// The headless console noting when each screen is shown until a key is first asked for.
+// The headless console noting when each screen is shown until a key is first asked for. A
+// screen shown again unchanged (the key bar redrawn as it was, say) is not a new frame.
 class FrameClockBackend final : public vorn::HeadlessBackend {
  public:
   using HeadlessBackend::HeadlessBackend;
   void present(std::span<const vorn::ScreenCell> cells, vorn::ConsoleSize size) override {
     HeadlessBackend::present(cells, size);
-    note_frame();
+    note_frame(cells);
   }
   void present_runs(std::span<const vorn::ScreenCell> cells, vorn::ConsoleSize size,
                     std::span<const vorn::CellRun> runs) override {
     HeadlessBackend::present_runs(cells, size, runs);
-    note_frame();
+    note_frame(cells);
   }
   vorn::KeyEvent read_event() override {
     key_asked_ = true;
@@ -123,14 +124,16 @@ class FrameClockBackend final : public vorn::HeadlessBackend {
   std::int64_t first_frame_nanoseconds() const { return first_frame_; }
 
  private:
-  void note_frame() {
-    if (key_asked_) return;
+  void note_frame(std::span<const vorn::ScreenCell> cells) {
+    if (key_asked_ || std::ranges::equal(cells, shown_)) return;
+    shown_.assign(cells.begin(), cells.end());
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     first_frame_ = std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
   }
 
   bool key_asked_ = false;
+  std::vector<vorn::ScreenCell> shown_;
   std::int64_t first_frame_ = 0;
 };
 

@@ -82,6 +82,14 @@ const Coded* take_coded(std::string_view& rest, const std::array<Coded, count>& 
   return nullptr;
 }
 
+// The marks and brackets the reading looks for among the text's last bytes: a name holding
+// one could be taken for them. One look per byte of a name, since every name part passes here.
+constexpr std::array<bool, 256> mark_bytes = [] {
+  std::array<bool, 256> marks{};
+  for (const char mark : std::string_view("()<>&*, ")) marks[static_cast<unsigned char>(mark)] = true;
+  return marks;
+}();
+
 // "<length><identifier>" at the start of `rest`, taken from it.
 std::optional<std::string_view> take_source_name(std::string_view& rest) {
   std::size_t digits = 0;
@@ -92,9 +100,7 @@ std::optional<std::string_view> take_source_name(std::string_view& rest) {
   }
   if (digits == 0 || length == 0 || length > rest.size() - digits) return std::nullopt;
   const std::string_view name = rest.substr(digits, length);
-  // The reading looks at the text's last bytes to place marks and brackets: a name that could
-  // end in one of them is not read.
-  if (name.find_first_of("()<>&*, ") != std::string_view::npos) return std::nullopt;
+  if (std::ranges::any_of(name, [](char c) { return mark_bytes[static_cast<unsigned char>(c)]; })) return std::nullopt;
   rest.remove_prefix(digits + length);
   return name;
 }
